@@ -1,0 +1,19 @@
+#pragma once
+// The drawing order of a tree: children of negative local z, then the node, then the
+// other children (each group by local z, then order of arrival); afterwards a stable
+// sort by global z. Rendering and touch dispatch both follow it.
+#include <vector>
+
+#include "engine/node.h"
+
+namespace engine {
+
+struct DrawItem {
+    Node* node;
+    DrawState state;
+};
+
+// Hidden subtrees are left out unless includeHidden is set.
+void collectDrawOrder(Node* root, std::vector<DrawItem>& out, bool includeHidden = false);
+
+} // namespace engine

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "engine/action.h"
+#include "support/stage.h"
+
+using namespace engine;
+
+namespace {
+
+struct ActionTest : ::testing::Test {
+    test::Stage stage;
+    NodePtr node = Node::create();
+    void SetUp() override { stage.scene->addChild(node); }
+};
+
+} // namespace
+
+TEST_F(ActionTest, AWaitEndsAfterExactlyItsFrames) {
+    int fired = 0;
+    node->runAction(sequence({delay(1.0f), call([&] { ++fired; })}));
+    stage.frames(29);
+    EXPECT_EQ(fired, 0);
+    stage.frames(1);
+    EXPECT_EQ(fired, 1);
+    stage.frames(30);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(ActionTest, ZeroLengthStepsRunInTheFrameOfTheStepBefore) {
+    std::vector<std::pair<int, uint64_t>> log;
+    auto mark = [&](int i) { return call([&, i] { log.push_back({i, stage.director.frame()}); }); };
+    node->runAction(sequence({mark(1), delay(0.1f), mark(2), delay(0), mark(3), delay(0.1f), mark(4)}));
+    stage.frames(10);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].second, 1u);
+    EXPECT_EQ(log[1].second, 3u);
+    EXPECT_EQ(log[2].second, 3u);
+    EXPECT_EQ(log[3].second, 6u);
+}
+
+TEST_F(ActionTest, TweensReachTheirEndValues) {
+    node->setPosition(10, 10);
+    node->runAction(spawn({moveTo(0.5f, {110, 10}), scaleTo(0.5f, 2, 3), rotateBy(0.5f, 90), fadeTo(0.5f, 55),
+                           tintTo(0.5f, {10, 20, 30})}));
+    stage.frames(7);
+    EXPECT_GT(node->position().x, 10);
+    EXPECT_LT(node->position().x, 110);
+    stage.frames(8);
+    EXPECT_EQ(node->position(), Vec2(110, 10));
+    EXPECT_FLOAT_EQ(node->scaleX(), 2);
+    EXPECT_FLOAT_EQ(node->scaleY(), 3);
+    EXPECT_FLOAT_EQ(node->rotation(), 90);
+    EXPECT_EQ(node->opacity(), 55);
+    EXPECT_EQ(node->color(), (Color3{10, 20, 30}));
+    EXPECT_EQ(node->runningActionCount(), 0u);
+}
+
+TEST_F(ActionTest, RelativeMovesOnOneNodeAddUp) {
+    node->runAction(moveBy(1, {0, 10}));
+    node->runAction(moveBy(2, {6, 0}));
+    stage.frames(30);
+    EXPECT_NEAR(node->position().y, 10, 1e-3);
+    EXPECT_NEAR(node->position().x, 3, 1e-3);
+    stage.frames(30);
+    EXPECT_NEAR(node->position().x, 6, 1e-3);
+    EXPECT_NEAR(node->position().y, 10, 1e-3);
+}
+
+TEST_F(ActionTest, RepeatRunsItsCountAndForeverNeverEnds) {
+    int a = 0, b = 0;
+    node->runAction(repeat(sequence({delay(0.1f), call([&] { ++a; })}), 3));
+    node->runAction(repeatForever(sequence({delay(0.1f), call([&] { ++b; })})));
+    stage.frames(30);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 10);
+    EXPECT_EQ(node->runningActionCount(), 1u);
+}
+
+TEST_F(ActionTest, EasesKeepTheEndsAndShapeTheMiddle) {
+    struct Case {
+        const char* name;
+        ActionPtr (*ease)(ActionPtr);
+    };
+    for (auto c : {Case{"cubic", easeCubicInOut}, Case{"bounce", easeBounceInOut}, Case{"back", easeBackInOut},
+                   Case{"sine", easeSineInOut}}) {
+        SCOPED_TRACE(c.name);
+        node->setPosition(0, 0);
+        node->runAction(c.ease(moveTo(1, {100, 0})));
+        stage.frames(15);
+        EXPECT_NEAR(node->position().x, 50, 1.0);  // every in-out ease is symmetric
+        stage.frames(15);
+        EXPECT_NEAR(node->position().x, 100, 1e-3);
+    }
+    node->setPosition(0, 0);
+    node->runAction(easeCubicInOut(moveTo(1, {100, 0})));
+    stage.frames(3);
+    EXPECT_LT(node->position().x, 10);  // slow start
+    node->stopAllActions();
+    node->setPosition(0, 0);
+    node->runAction(easeBackInOut(moveTo(1, {100, 0})));
+    stage.frames(3);
+    EXPECT_LT(node->position().x, 0);  // overshoots backwards first
+}
+
+TEST_F(ActionTest, AnEasedSequenceStillCallsEachStepOnce) {
+    int calls = 0;
+    node->runAction(repeatForever(
+        easeBounceInOut(sequence({delay(0.3f), scaleTo(0.3f, 1.1f), call([&] { ++calls; }), delay(0.3f), scaleTo(0.3f, 1.0f)}))));
+    stage.frames(36);
+    EXPECT_EQ(calls, 1);
+    stage.frames(36);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ActionTest, StoppingEndsEverythingPending) {
+    int fired = 0;
+    node->runAction(sequence({delay(0.5f), call([&] { ++fired; })}));
+    auto* tagged = node->runAction(sequence({delay(0.5f), call([&] { fired += 10; })}));
+    tagged->setTag(4);
+    node->stopActionsByTag(4);
+    stage.frames(20);
+    EXPECT_EQ(fired, 1);
+    node->runAction(sequence({delay(0.5f), call([&] { ++fired; })}));
+    node->stopAllActions();
+    stage.frames(20);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(ActionTest, ActionsOfANodeNotYetOnStageWaitForIt) {
+    auto later = Node::create();
+    int fired = 0;
+    later->runAction(sequence({delay(0.5f), call([&] { ++fired; })}));
+    stage.frames(30);
+    EXPECT_EQ(fired, 0);
+    stage.scene->addChild(later);
+    stage.frames(14);
+    EXPECT_EQ(fired, 0);
+    stage.frames(1);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(ActionTest, ACallbackMayRemoveItsOwnNodeOrStopItsOwnSequence) {
+    int after = 0;
+    node->runAction(sequence({call([&] { node->removeFromParent(); }), call([&] { ++after; })}));
+    Node* raw = node.get();
+    node.reset();  // only the tree (and the frame) hold it now
+    stage.frames(3);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(stage.scene->childCount(), 0u);
+    (void)raw;
+
+    auto other = Node::create();
+    stage.scene->addChild(other);
+    other->runAction(sequence({call([&] { other->stopAllActions(); }), call([&] { ++after; })}));
+    stage.frames(3);
+    EXPECT_EQ(after, 0);
+}
+
+TEST_F(ActionTest, ActionsEndWithTheirNode) {
+    int fired = 0;
+    auto child = Node::create();
+    stage.scene->addChild(child);
+    child->runAction(sequence({delay(0.2f), call([&] { ++fired; })}));
+    child->removeFromParent();
+    child.reset();
+    stage.frames(20);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(stage.director.actionCount(), 0u);
+}
+
+TEST_F(ActionTest, TimedStepsReadAsAList) {
+    std::vector<double> at;
+    node->runAction(timed({{0.5f, [&] { at.push_back(stage.director.time()); }},
+                           {0, [&] { at.push_back(stage.director.time()); }},
+                           {1.0f, [&] { at.push_back(stage.director.time()); }}}));
+    stage.frames(60);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(at[0], 0.5, 1e-6);
+    EXPECT_NEAR(at[1], 0.5, 1e-6);
+    EXPECT_NEAR(at[2], 1.5, 1e-6);
+}
