@@ -1,0 +1,20 @@
+#include "engine/net/network.h"
+
+namespace engine {
+
+HttpClient& http() {
+    static HttpClient client;
+    return client;
+}
+
+Downloader& downloader() {
+    static Downloader instance;
+    return instance;
+}
+
+void pollNetwork() {
+    http().poll();
+    downloader().poll();
+}
+
+} // namespace engine
