@@ -6,6 +6,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/trace.h"
 
 namespace engine {
 
@@ -242,6 +243,31 @@ void Node::unscheduleUpdate() {
     if (!updateScheduled_) return;
     updateScheduled_ = false;
     director().unscheduleUpdate(this);
+}
+
+// --- lookups that never fail --------------------------------------------------------
+
+Node* childOrReport(Node* parent, std::string_view name, std::string_view where) {
+    // Stand-ins asked of no parent live as long as the process: the caller keeps a pointer.
+    static auto* orphans = new std::vector<NodePtr>;
+    if (parent)
+        if (Node* found = parent->childByName(name)) return found;
+    reportMissing("node", name, where);
+    auto standIn = Node::create();
+    standIn->setName(name);
+    standIn->setVisible(false);
+    if (parent) {
+        parent->addChild(standIn);
+    } else {
+        orphans->push_back(standIn);
+    }
+    return standIn.get();
+}
+
+Node* pathOrReport(Node* parent, std::initializer_list<std::string_view> names, std::string_view where) {
+    Node* n = parent;
+    for (auto name : names) n = childOrReport(n, name, where);
+    return n;
 }
 
 // --- layers and scenes -----------------------------------------------------------------

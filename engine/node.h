@@ -2,6 +2,7 @@
 // The scene graph: nodes with a transform, opacity and colour, ordered children, and the
 // lifecycle steps that the director runs when a scene enters and leaves the stage.
 #include <climits>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -188,6 +189,12 @@ public:
     // class of a game scene), else "Scene".
     std::string traceName();
 };
+
+// The direct child of that name. A missing child is reported once and replaced by a hidden
+// empty node of that name added to the parent, so the game carries on; it never gives null.
+Node* childOrReport(Node* parent, std::string_view name, std::string_view where);
+// The same along a chain of names ("girl", "MainBone", "BodyBone", "FaceBone").
+Node* pathOrReport(Node* parent, std::initializer_list<std::string_view> names, std::string_view where);
 
 using LayerPtr = std::shared_ptr<Layer>;
 using ScenePtr = std::shared_ptr<Scene>;
