@@ -1,0 +1,421 @@
+// The asset generator, run as the build runs it: a separate program reading a manifest.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// This program runs from <build>/tests; the build puts the generator at
+// <build>/tools/assetgen and the pack in <build>/assets.
+fs::path buildDir() {
+    if (const char* dir = std::getenv("GB_BUILD_DIR")) return dir;
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+fs::path generatorPath() { return buildDir() / "tools" / "assetgen"; }
+
+fs::path generatedAssets() {
+    if (const char* dir = std::getenv("GB_GENERATED_ASSETS")) return dir;
+    return buildDir() / "assets";
+}
+
+fs::path sourceAssets() {
+    if (const char* dir = std::getenv("GB_SOURCE_ASSETS")) return dir;
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "gb_assetgen_XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the generator directly (no shell), its output captured in files.
+Outcome runGenerator(const std::vector<std::string>& args) {
+    TempDir logs;
+    const std::string outPath = (logs / "out").string(), errPath = (logs / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = generatorPath().string();
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Outcome run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+std::vector<std::string> filesUnder(const fs::path& root) {
+    std::vector<std::string> names;
+    if (!fs::exists(root)) return names;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One of every kind of layer and sound, with numbered entries and per-number values.
+const char* const kFixture = R"({
+  "version": 1,
+  "scenes": [
+    {"scene": "Pictures", "assets": [
+      {"name": "button.png", "size": [70, 70], "layers": [
+        {"shape": "circle", "color": "#ff9fc8"}, {"shape": "ring", "color": "#ffffff"},
+        {"emoji": "🏠", "box": [0.2, 0.2, 0.6, 0.6]}]},
+      {"name": "panel.png", "size": [120, 60], "layers": [
+        {"shape": "rect", "radius": 0.4, "color": "#ffffffcc"}, {"shape": "frame", "radius": 0.4, "color": "#ffb6d9"}]},
+      {"name": "bg.png", "size": [960, 640], "layers": [
+        {"shape": "gradient", "color": "#ffe1f0", "color2": "#d8ecff"}, {"shape": "bubbles", "color": "#ffffff55"}]},
+      {"name": "bar.png", "size": [200, 30], "layers": [{"shape": "bar", "color": "#ff7eb6"}]},
+      {"name": "number/{i}.png", "range": [1, 3], "size": [80, 90], "layers": [
+        {"shape": "star", "color": ["#ffd54f", "#ff8a65"]},
+        {"text": "{i}", "color": "#ffffff", "outline": "#c2185b", "box": [0.3, 0.3, 0.4, 0.4]}]},
+      {"name": "wing/{i}.png", "range": [0, 4], "size": [64, 64], "layers": [
+        {"emoji": "🦋", "flap": 0.6, "period": 4, "hue": [0, 90]}]}
+    ]},
+    {"scene": "Sounds", "assets": [
+      {"name": "sounds/tone.mp3", "sound": "tone", "freq": 440, "duration": 0.5},
+      {"name": "sounds/chirp.mp3", "sound": "chirp", "freq": 500, "to": 1500, "duration": 0.3, "rate": 44100},
+      {"name": "sounds/chord.mp3", "sound": "chord", "notes": [0, 4, 7], "envelope": "hit", "duration": 0.6},
+      {"name": "sounds/noise.mp3", "sound": "noise", "cutoff": 2000, "repeat": 3, "duration": 0.9},
+      {"name": "sounds/tune.mp3", "sound": "tune", "notes": [0, 4, null, 7], "beat": 0.25, "duration": 2.0, "wave": "triangle"},
+      {"name": "sounds/step/{i}.mp3", "range": [0, 1], "sound": "tone", "step": 12, "wave": "square", "duration": 0.2}
+    ]}
+  ]
+})";
+
+class AssetgenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(generatorPath())) << "build the assetgen target first: " << generatorPath();
+        manifest_ = dir_ / "manifest.json";
+        std::ofstream(manifest_) << kFixture;
+    }
+    Outcome generate(const fs::path& into, std::vector<std::string> extra = {}) {
+        extra.push_back(manifest_.string());
+        extra.push_back(into.string());
+        return runGenerator(extra);
+    }
+
+    TempDir dir_;
+    fs::path manifest_;
+};
+
+TEST_F(AssetgenTest, SameManifestGivesByteIdenticalFiles) {
+    Outcome first = generate(dir_ / "a"), second = generate(dir_ / "b");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    std::vector<std::string> names = filesUnder(dir_ / "a");
+    ASSERT_EQ(names.size(), 19u);
+    EXPECT_EQ(names, filesUnder(dir_ / "b"));
+    for (const std::string& name : names)
+        EXPECT_EQ(readFile(dir_ / "a" / name), readFile(dir_ / "b" / name)) << name << " differs";
+}
+
+struct Coverage {
+    double opaque = 0;    // share of pixels that are not transparent
+    double coloured = 0;  // share of those that are clearly coloured
+    bool cornerClear = false;
+};
+
+Coverage measure(SDL_Surface* picture) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    Coverage c;
+    int opaque = 0, coloured = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        for (int x = 0; x < rgba->w; ++x) {
+            const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            if (p[3] == 0) continue;
+            ++opaque;
+            if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 60) ++coloured;
+        }
+    }
+    c.opaque = static_cast<double>(opaque) / (rgba->w * rgba->h);
+    c.coloured = opaque ? static_cast<double>(coloured) / opaque : 0;
+    c.cornerClear = static_cast<const Uint8*>(rgba->pixels)[3] == 0;
+    SDL_FreeSurface(rgba);
+    return c;
+}
+
+TEST_F(AssetgenTest, PicturesHaveTheirSizeAndAreNotBlank) {
+    Outcome run = generate(dir_ / "out");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    struct Case {
+        const char* name;
+        int width, height;
+        double minOpaque;   // how much of the picture the shapes fill
+        bool cornerClear;   // transparent background around round shapes
+        bool colourEmoji;   // the emoji is drawn in colour, not as a grey shape
+    };
+    const Case cases[] = {
+        {"button.png", 70, 70, 0.7, true, true},
+        {"panel.png", 120, 60, 0.8, true, false},
+        {"bg.png", 960, 640, 1.0, false, false},
+        {"bar.png", 200, 30, 0.8, true, false},
+        {"number/3.png", 80, 90, 0.3, true, false},
+        {"wing/0.png", 64, 64, 0.3, true, true},
+        {"wing/2.png", 64, 64, 0.1, true, true},  // wings folded: narrower
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* picture = IMG_Load((dir_ / "out" / c.name).string().c_str());
+        ASSERT_NE(picture, nullptr) << IMG_GetError();
+        EXPECT_EQ(picture->w, c.width);
+        EXPECT_EQ(picture->h, c.height);
+        Coverage coverage = measure(picture);
+        EXPECT_GE(coverage.opaque, c.minOpaque);
+        EXPECT_EQ(coverage.cornerClear, c.cornerClear);
+        if (c.colourEmoji) {
+            EXPECT_GT(coverage.coloured, 0.3);
+        }
+        SDL_FreeSurface(picture);
+    }
+}
+
+TEST_F(AssetgenTest, NumberedEntriesDifferByNumber) {
+    Outcome run = generate(dir_ / "out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The label, the colour list and the wing beat all follow the number.
+    EXPECT_NE(readFile(dir_ / "out/number/1.png"), readFile(dir_ / "out/number/2.png"));
+    EXPECT_NE(readFile(dir_ / "out/number/1.png"), readFile(dir_ / "out/number/3.png"));
+    EXPECT_NE(readFile(dir_ / "out/wing/0.png"), readFile(dir_ / "out/wing/1.png"));
+    EXPECT_NE(readFile(dir_ / "out/sounds/step/0.mp3"), readFile(dir_ / "out/sounds/step/1.mp3"));
+}
+
+TEST_F(AssetgenTest, EmojiBecomeShapesWhenTheEmojiFontIsNotUsed) {
+    Outcome run = generate(dir_ / "out", {"--no-emoji"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    SDL_Surface* picture = IMG_Load((dir_ / "out/wing/0.png").string().c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_GT(measure(picture).opaque, 0.2);
+    SDL_FreeSurface(picture);
+}
+
+TEST_F(AssetgenTest, SoundsPlayInSdlMixer) {
+    Outcome run = generate(dir_ / "out");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_NE(Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3, 0) << Mix_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+
+    const std::pair<const char*, double> sounds[] = {
+        {"sounds/tone.mp3", 0.5}, {"sounds/chirp.mp3", 0.3}, {"sounds/chord.mp3", 0.6},
+        {"sounds/noise.mp3", 0.9}, {"sounds/tune.mp3", 2.0}, {"sounds/step/1.mp3", 0.2}};
+    for (const auto& [name, seconds] : sounds) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir_ / "out" / name).string();
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        const auto* samples = reinterpret_cast<const Sint16*>(chunk->abuf);
+        std::size_t count = chunk->alen / sizeof(Sint16);
+        EXPECT_NEAR(static_cast<double>(count) / 22050.0, seconds, 0.1);
+        int peak = 0;
+        for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        EXPECT_GT(peak, 3000) << "silent";
+        Mix_FreeChunk(chunk);
+
+        Mix_Music* music = Mix_LoadMUS(path.c_str());
+        EXPECT_NE(music, nullptr) << Mix_GetError();
+        if (music) Mix_FreeMusic(music);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_Quit();
+}
+
+TEST_F(AssetgenTest, BadManifestsFailWithOneClearLine) {
+    auto asset = [](const std::string& json) {
+        return R"({"scenes": [{"scene": "S", "assets": [)" + json + "]}]}";
+    };
+    const std::string picture = R"("size": [10, 10], "layers": [{"shape": "rect"}])";
+    struct Case {
+        const char* label;
+        std::string manifest;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"bad JSON", R"({"scenes": [})", "bad JSON"},
+        {"unknown shape", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "hexagon"}]})"),
+         "unknown shape \"hexagon\""},
+        {"reversed range", asset(R"({"name": "a/{i}.png", "range": [5, 1], )" + picture + "}"),
+         "bad \"range\" [5, 1]"},
+        {"range without number", asset(R"({"name": "a.png", "range": [1, 2], )" + picture + "}"),
+         "needs {i} in the name"},
+        {"number without range", asset(R"({"name": "a/{i}.png", )" + picture + "}"), "there is no \"range\""},
+        {"misspelt key", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect", "colour": "#fff"}]})"),
+         "unknown key \"colour\""},
+        {"bad colour", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect", "color": "pink"}]})"),
+         "bad colour \"pink\""},
+        {"no size", asset(R"({"name": "a.png", "layers": [{"shape": "rect"}]})"), "needs \"size\""},
+        {"path out of the pack", asset(R"({"name": "../a.png", )" + picture + "}"), "relative path inside the pack"},
+        {"absolute path", asset(R"({"name": "/tmp/a.png", )" + picture + "}"), "relative path inside the pack"},
+        {"other file kind", asset(R"({"name": "a.gif", )" + picture + "}"), "must end in .png"},
+        {"duplicate", asset(R"({"name": "a.png", )" + picture + R"(}, {"name": "a.png", )" + picture + "}"),
+         "duplicate name \"a.png\""},
+        {"emoji the font lacks", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"emoji": "中"}]})"),
+         "no glyph for \"中\""},
+        {"letter the font lacks", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"text": "中"}]})"),
+         "no glyph for \"中\""},
+        {"unknown sound", asset(R"({"name": "a.mp3", "sound": "whistle", "duration": 1})"), "unknown sound \"whistle\""},
+        {"zero duration", asset(R"({"name": "a.mp3", "sound": "tone", "duration": 0})"), "\"duration\" must be between"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::ofstream(dir / "manifest.json") << c.manifest;
+        Outcome run = runGenerator({(dir / "manifest.json").string(), (dir / "out").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(filesUnder(dir / "out").empty()) << "nothing is written for a bad manifest";
+    }
+}
+
+TEST(AssetgenCommandLine, BadArgumentsAndMissingManifest) {
+    Outcome noArgs = runGenerator({});
+    EXPECT_EQ(noArgs.status, 2);
+    EXPECT_NE(noArgs.err.find("usage"), std::string::npos);
+
+    TempDir dir;
+    Outcome missing = runGenerator({(dir / "absent.json").string(), (dir / "out").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read the manifest"), std::string::npos) << missing.err;
+}
+
+// name -> "WxH" or "1.50s", from `assetgen --list` of the project's manifest.
+std::map<std::string, std::string> listProjectManifest(Outcome& run) {
+    run = runGenerator({"--list", (sourceAssets() / "manifest.json").string()});
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t space = line.rfind(' ');
+        listed[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return listed;
+}
+
+TEST(AssetgenProjectManifest, NamesThePicturesAndSoundsTheGameAsksFor) {
+    Outcome run;
+    std::map<std::string, std::string> listed = listProjectManifest(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // Literal names and both ends of numbered families, with the size the layouts need.
+    const std::pair<const char*, const char*> expected[] = {
+        {"home.png", "70x70"},
+        {"next.png", "70x70"},
+        {"camera.png", "70x70"},
+        {"soundOn.png", "70x70"},
+        {"soundOff.png", "70x70"},
+        {"replay.png", "70x70"},
+        {"save.png", "70x70"},
+        {"frame.png", "960x640"},
+        {"Adloading/bg.png", "960x640"},
+        {"Adloading/bar.png", "520x44"},
+        {"Adloading/strip.png", "520x44"},
+        {"butterfly/1.png", "100x100"},
+        {"butterfly/100.png", "100x100"},
+        {"levelupNumebrs/1.png", "96x96"},
+        {"levelupNumebrs/10.png", "96x96"},
+        {"HairColour/0/1.png", "200x240"},
+        {"HairColour/2/Small/6.png", "64x64"},
+        {"MakeUp/AppledItem1/Small/1.png", "100x100"},
+        {"MakeUp/AppledItem4/12.png", "110x50"},
+        {"DressUp/AppledItem4/Small/12.png", "100x100"},
+        {"DressUp/DressDown/12.png", "200x140"},
+        {"TailorDress/Appleditem3/Small/6.png", "100x100"},
+        {"CrownDeco/Appleditem3/6.png", "140x110"},
+        {"NeckleMaking/Appleditem7/Small/6.png", "100x100"},
+        {"invitation/OpenEnvalope/6.png", "220x160"},
+        {"invitation/CloseEnvalope/0.png", "220x160"},
+        {"sounds/selection.mp3", "0.12s"},
+        {"sounds/bg.mp3", "12.00s"},
+        {"sounds/DressUp/0.mp3", "0.35s"},
+        {"sounds/DressUp/11.mp3", "0.35s"},
+        {"sounds/MakeUp/11.mp3", "0.30s"},
+        {"sounds/invitaionApply/5.mp3", "0.60s"},
+        {"sounds/MainExpression/3.mp3", "0.70s"},
+        {"sounds/while-eating (2).mp3", "0.70s"},
+        {"sounds/drag-item-to=basket.mp3", "0.30s"},
+        {"congratulation.mp3", "1.50s"},
+        {"allPubSounds/orvel-works.mp3", "1.60s"},
+    };
+    for (const auto& [name, size] : expected) {
+        auto found = listed.find(name);
+        ASSERT_NE(found, listed.end()) << name << " is missing";
+        EXPECT_EQ(found->second, size) << name;
+    }
+    for (const char* outside : {"butterfly/0.png", "butterfly/101.png", "invitation/OpenEnvalope/0.png",
+                                "HairColour/0/0.png", "sounds/DressUp/12.mp3"})
+        EXPECT_EQ(listed.count(outside), 0u) << outside;
+}
+
+TEST(AssetgenProjectManifest, BuildTreeHoldsTheWholePack) {
+    const fs::path generated = generatedAssets();
+    if (!fs::exists(generated)) GTEST_SKIP() << "the pack has not been generated in this build";
+    Outcome run;
+    std::map<std::string, std::string> listed = listProjectManifest(run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& [name, size] : listed) EXPECT_TRUE(fs::exists(generated / name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+#include "tools/assetgen/manifest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace assetgen {
+namespace {
+
+using Json = nlohmann::json;
+
+// Where in the manifest a value sits, for error messages.
+struct Where {
+    std::string scene;
+    std::size_t asset = 0;  // 1-based
+    std::string name;
+    std::string layer;      // "layer 2" or empty
+
+    std::string text() const {
+        std::string s = "scene \"" + scene + "\", asset " + std::to_string(asset);
+        if (!name.empty()) s += " (\"" + name + "\")";
+        if (!layer.empty()) s += ", " + layer;
+        return s;
+    }
+};
+
+[[noreturn]] void fail(const Where& where, const std::string& what) {
+    throw ManifestError(where.text() + ": " + what);
+}
+
+std::string quote(const std::string& s) { return "\"" + s + "\""; }
+
+// Reads the keys of one JSON object, rejecting keys it does not know (typos would
+// otherwise be silently ignored). Values may be lists picked by the range position.
+class Reader {
+public:
+    Reader(const Json& object, const Where& where, int position)
+        : object_(object), where_(where), position_(position) {
+        if (!object_.is_object()) fail(where_, "must be a JSON object");
+    }
+
+    void allowOnly(std::initializer_list<const char*> keys) const {
+        std::set<std::string> allowed(keys.begin(), keys.end());
+        for (const auto& item : object_.items())
+            if (!allowed.count(item.key())) fail(where_, "unknown key " + quote(item.key()));
+    }
+
+    bool has(const char* key) const { return object_.contains(key); }
+
+    // A list value stands for one value per range number, taken in turn.
+    const Json& pick(const char* key) const {
+        const Json& value = object_.at(key);
+        if (!value.is_array()) return value;
+        if (value.empty()) fail(where_, quote(key) + " must not be an empty list");
+        return value[static_cast<std::size_t>(position_) % value.size()];
+    }
+
+    double number(const char* key, double fallback, double lo, double hi) const {
+        if (!has(key)) return fallback;
+        const Json& value = pick(key);
+        if (!value.is_number()) fail(where_, quote(key) + " must be a number");
+        double v = value.get<double>();
+        if (v < lo || v > hi) {
+            std::ostringstream os;
+            os << quote(key) << " must be between " << lo << " and " << hi << ", not " << v;
+            fail(where_, os.str());
+        }
+        return v;
+    }
+
+    int integer(const char* key, int fallback, int lo, int hi) const {
+        if (!has(key)) return fallback;
+        const Json& value = pick(key);
+        if (!value.is_number_integer()) fail(where_, quote(key) + " must be a whole number");
+        long long v = value.get<long long>();
+        if (v < lo || v > hi)
+            fail(where_, quote(key) + " must be between " + std::to_string(lo) + " and " +
+                             std::to_string(hi) + ", not " + std::to_string(v));
+        return static_cast<int>(v);
+    }
+
+    std::string string(const char* key) const {
+        const Json& value = pick(key);
+        if (!value.is_string()) fail(where_, quote(key) + " must be a string");
+        return value.get<std::string>();
+    }
+
+    Color color(const char* key, Color fallback) const {
+        if (!has(key)) return fallback;
+        return parseColor(string(key));
+    }
+
+    Box box(const char* key) const {
+        if (!has(key)) return {};
+        const Json& value = object_.at(key);
+        if (!value.is_array() || value.size() != 4 ||
+            !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_number(); }))
+            fail(where_, quote(key) + " must be [x, y, width, height] in fractions of the picture");
+        Box b{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
+              value[3].get<float>()};
+        if (b.w <= 0 || b.h <= 0 || b.w > 10 || b.h > 10 || b.x < -10 || b.x > 10 ||
+            b.y < -10 || b.y > 10)
+            fail(where_, quote(key) + " has a width or height out of range");
+        return b;
+    }
+
+    const Json& raw(const char* key) const { return object_.at(key); }
+    const Where& where() const { return where_; }
+
+private:
+    Color parseColor(const std::string& text) const {
+        auto hex = [&](std::size_t at) {
+            auto digit = [&](char c) -> int {
+                if (c >= '0' && c <= '9') return c - '0';
+                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+                fail(where_, "bad colour " + quote(text) + " (use #rrggbb or #rrggbbaa)");
+            };
+            return static_cast<float>(digit(text[at]) * 16 + digit(text[at + 1])) / 255.0f;
+        };
+        if (text.size() != 7 && text.size() != 9) fail(where_, "bad colour " + quote(text) +
+                                                                    " (use #rrggbb or #rrggbbaa)");
+        if (text[0] != '#') fail(where_, "bad colour " + quote(text) + " (use #rrggbb or #rrggbbaa)");
+        return Color{hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.0f};
+    }
+
+    const Json& object_;
+    const Where& where_;
+    int position_;
+};
+
+std::uint32_t fnv1a(const std::string& s) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Which number of a numbered entry is being expanded.
+struct Index {
+    bool numbered = false;
+    int number = 0;    // the range value put in for {i}
+    int position = 0;  // number - first: picks from lists of values
+};
+
+std::string substitute(const std::string& text, const Index& index) {
+    if (!index.numbered) return text;
+    std::string out;
+    const std::string mark = "{i}";
+    std::size_t at = 0;
+    for (std::size_t found; (found = text.find(mark, at)) != std::string::npos; at = found + mark.size())
+        out += text.substr(at, found - at) + std::to_string(index.number);
+    return out + text.substr(at);
+}
+
+const std::map<std::string, Shape> kShapes = {
+    {"rect", Shape::Rect},   {"circle", Shape::Circle},     {"star", Shape::Star},
+    {"ring", Shape::Ring},   {"frame", Shape::Frame},       {"bar", Shape::Bar},
+    {"gradient", Shape::Gradient}, {"bubbles", Shape::Bubbles}};
+
+Layer parseLayer(const Reader& in, const std::string& pictureName, const Index& index,
+                 std::size_t layerIndex) {
+    in.allowOnly({"shape", "emoji", "text", "color", "color2", "outline", "box", "radius",
+                  "thickness", "points", "inner", "count", "hue", "flap", "period"});
+    int kinds = in.has("shape") + in.has("emoji") + in.has("text");
+    if (kinds != 1) fail(in.where(), "needs exactly one of \"shape\", \"emoji\" or \"text\"");
+
+    Layer layer;
+    layer.box = in.box("box");
+    layer.color = in.color("color", Color{});
+    if (in.has("shape")) {
+        std::string shape = in.string("shape");
+        auto found = kShapes.find(shape);
+        if (found == kShapes.end())
+            fail(in.where(), "unknown shape " + quote(shape) +
+                                 " (rect, circle, star, ring, frame, bar, gradient, bubbles)");
+        layer.kind = LayerKind::Shape;
+        layer.shape = found->second;
+        layer.color2 = in.color("color2", layer.color);
+        layer.radius = static_cast<float>(in.number("radius", 0, 0, 1));
+        layer.thickness = static_cast<float>(in.number("thickness", 0.12, 0.01, 1));
+        layer.points = in.integer("points", 5, 3, 32);
+        layer.inner = static_cast<float>(in.number("inner", 0.5, 0.05, 1));
+        layer.count = in.integer("count", 14, 1, 200);
+        layer.seed = fnv1a(pictureName + "#" + std::to_string(layerIndex));
+    } else if (in.has("emoji")) {
+        layer.kind = LayerKind::Emoji;
+        layer.emoji = in.string("emoji");
+        if (layer.emoji.empty()) fail(in.where(), "\"emoji\" must not be empty");
+        layer.hue = static_cast<float>(in.number("hue", 0, -360, 360));
+        // Animation frames beat their wings: the width shrinks and grows once a period.
+        double flap = in.number("flap", 0, 0, 0.95);
+        int period = in.integer("period", 10, 2, 1000);
+        if (flap > 0 && index.numbered) {
+            double phase = static_cast<double>(index.position % period) / period;
+            layer.squash = static_cast<float>(1.0 - flap * std::abs(std::sin(phase * 3.14159265358979)));
+        }
+    } else {
+        layer.kind = LayerKind::Text;
+        layer.text = substitute(in.string("text"), index);
+        if (layer.text.empty()) fail(in.where(), "\"text\" must not be empty");
+        if (in.has("outline")) layer.outline = in.color("outline", Color{});
+    }
+    return layer;
+}
+
+PictureSpec parsePicture(const Reader& in, const std::string& name, const Index& index,
+                         Where& where) {
+    in.allowOnly({"name", "range", "note", "size", "layers"});
+    PictureSpec picture;
+    picture.name = name;
+    if (!in.has("size")) fail(where, "a picture needs \"size\": [width, height]");
+    const Json& size = in.raw("size");
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+        !size[1].is_number_integer())
+        fail(where, "\"size\" must be [width, height] in whole pixels");
+    picture.width = size[0].get<int>();
+    picture.height = size[1].get<int>();
+    if (picture.width < 1 || picture.height < 1 || picture.width > 4096 || picture.height > 4096)
+        fail(where, "\"size\" must be between 1 and 4096 pixels each way");
+
+    if (!in.has("layers") || !in.raw("layers").is_array() || in.raw("layers").empty())
+        fail(where, "a picture needs a non-empty \"layers\" list");
+    const Json& layers = in.raw("layers");
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        where.layer = "layer " + std::to_string(i + 1);
+        picture.layers.push_back(parseLayer(Reader(layers[i], where, index.position), name, index, i));
+    }
+    where.layer.clear();
+    return picture;
+}
+
+const std::map<std::string, SoundKind> kSounds = {{"tone", SoundKind::Tone},
+                                                  {"chirp", SoundKind::Chirp},
+                                                  {"chord", SoundKind::Chord},
+                                                  {"noise", SoundKind::Noise},
+                                                  {"tune", SoundKind::Tune}};
+
+SoundSpec parseSound(const Reader& in, const std::string& name, int position, Where& where) {
+    in.allowOnly({"name", "range", "note", "sound", "duration", "freq", "to", "notes", "beat",
+                  "wave", "envelope", "volume", "repeat", "cutoff", "rate", "step"});
+    SoundSpec sound;
+    sound.name = name;
+    if (!in.has("sound")) fail(where, "a sound needs \"sound\" (tone, chirp, chord, noise, tune)");
+    std::string kind = in.string("sound");
+    auto found = kSounds.find(kind);
+    if (found == kSounds.end())
+        fail(where, "unknown sound " + quote(kind) + " (tone, chirp, chord, noise, tune)");
+    sound.kind = found->second;
+    if (!in.has("duration")) fail(where, "a sound needs \"duration\" in seconds");
+    sound.duration = in.number("duration", 0, 0.02, 60);
+    double step = in.number("step", 0, -24, 24);
+    double shift = std::pow(2.0, step * position / 12.0);
+    double freq = in.number("freq", 440, 20, 12000);
+    sound.freq = freq * shift;
+    sound.to = in.number("to", std::min(freq * 2, 12000.0), 20, 12000) * shift;
+    sound.beat = in.number("beat", 0, 0, 10);
+    sound.volume = in.number("volume", 0.5, 0.01, 1);
+    sound.repeat = in.integer("repeat", 1, 1, 64);
+    sound.cutoff = in.number("cutoff", 3000, 50, 11000);
+    sound.rate = in.integer("rate", 22050, 8000, 48000);
+    if (sound.rate != 22050 && sound.rate != 44100) fail(where, "\"rate\" must be 22050 or 44100");
+    sound.envelope = sound.repeat > 1 ? Envelope::Hit : Envelope::Held;
+    if (in.has("envelope")) {
+        std::string envelope = in.string("envelope");
+        if (envelope == "held") sound.envelope = Envelope::Held;
+        else if (envelope == "hit") sound.envelope = Envelope::Hit;
+        else fail(where, "unknown envelope " + quote(envelope) + " (held, hit)");
+    }
+    if (in.has("wave")) {
+        std::string wave = in.string("wave");
+        if (wave == "sine") sound.wave = Wave::Sine;
+        else if (wave == "triangle") sound.wave = Wave::Triangle;
+        else if (wave == "square") sound.wave = Wave::Square;
+        else fail(where, "unknown wave " + quote(wave) + " (sine, triangle, square)");
+    }
+    if (in.has("notes")) {
+        const Json& notes = in.raw("notes");
+        if (!notes.is_array() || notes.empty())
+            fail(where, "\"notes\" must be a non-empty list of semitones (null for a rest)");
+        for (const Json& n : notes) {
+            if (n.is_null()) {
+                sound.notes.push_back(std::nullopt);
+            } else if (n.is_number() && n.get<double>() >= -48 && n.get<double>() <= 48) {
+                sound.notes.push_back(n.get<double>());
+            } else {
+                fail(where, "\"notes\" must hold semitones between -48 and 48, or null for a rest");
+            }
+        }
+    } else if (sound.kind == SoundKind::Tune) {
+        fail(where, "a tune needs \"notes\"");
+    } else if (sound.kind == SoundKind::Chord) {
+        sound.notes = {0.0, 4.0, 7.0};
+    }
+    sound.seed = fnv1a(name);
+    return sound;
+}
+
+struct Range {
+    int first = 0, last = 0;
+};
+
+std::optional<Range> parseRange(const Reader& in, const std::string& nameTemplate) {
+    bool numbered = nameTemplate.find("{i}") != std::string::npos;
+    if (!in.has("range")) {
+        if (numbered) fail(in.where(), "the name uses {i} but there is no \"range\"");
+        return std::nullopt;
+    }
+    const Json& range = in.raw("range");
+    if (!range.is_array() || range.size() != 2 || !range[0].is_number_integer() ||
+        !range[1].is_number_integer())
+        fail(in.where(), "\"range\" must be [first, last] in whole numbers");
+    Range r{range[0].get<int>(), range[1].get<int>()};
+    if (r.first < 0 || r.last < r.first || r.last - r.first >= 1000)
+        fail(in.where(), "bad \"range\" [" + std::to_string(r.first) + ", " + std::to_string(r.last) +
+                             "]: need 0 <= first <= last and at most 1000 numbers");
+    if (!numbered) fail(in.where(), "a \"range\" needs {i} in the name");
+    return r;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool isSafeAssetName(const std::string& name) {
+    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) return false;
+        if (std::string_view("\\:*?\"<>|{}").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+Manifest parseManifest(const std::string& text) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+        std::string what = e.what();
+        std::size_t close = what.find("] ");
+        throw ManifestError("bad JSON: " + (close == std::string::npos ? what : what.substr(close + 2)));
+    }
+    if (!root.is_object()) throw ManifestError("the manifest must be a JSON object");
+    for (const auto& item : root.items())
+        if (item.key() != "version" && item.key() != "note" && item.key() != "scenes")
+            throw ManifestError("unknown top-level key " + quote(item.key()));
+    if (root.contains("version") && root["version"] != 1)
+        throw ManifestError("unsupported \"version\" (this generator reads version 1)");
+    if (!root.contains("scenes") || !root["scenes"].is_array())
+        throw ManifestError("the manifest needs a \"scenes\" list");
+
+    Manifest manifest;
+    std::map<std::string, std::string> owner;  // asset name -> scene, to catch duplicates
+    const Json& scenes = root["scenes"];
+    for (std::size_t s = 0; s < scenes.size(); ++s) {
+        const Json& scene = scenes[s];
+        if (!scene.is_object() || !scene.contains("scene") || !scene["scene"].is_string())
+            throw ManifestError("scene " + std::to_string(s + 1) + ": needs a \"scene\" name");
+        std::string sceneName = scene["scene"].get<std::string>();
+        for (const auto& item : scene.items())
+            if (item.key() != "scene" && item.key() != "note" && item.key() != "assets")
+                throw ManifestError("scene " + quote(sceneName) + ": unknown key " + quote(item.key()));
+        if (!scene.contains("assets") || !scene["assets"].is_array())
+            throw ManifestError("scene " + quote(sceneName) + ": needs an \"assets\" list");
+
+        const Json& assets = scene["assets"];
+        for (std::size_t a = 0; a < assets.size(); ++a) {
+            Where where{sceneName, a + 1, "", ""};
+            Reader head(assets[a], where, 0);
+            if (!head.has("name") || !head.raw("name").is_string())
+                fail(where, "needs a \"name\"");
+            std::string nameTemplate = head.raw("name").get<std::string>();
+            where.name = nameTemplate;
+            std::optional<Range> range = parseRange(head, nameTemplate);
+            bool picture = endsWith(nameTemplate, ".png");
+            if (!picture && !endsWith(nameTemplate, ".mp3"))
+                fail(where, "the name must end in .png (picture) or .mp3 (sound)");
+
+            int first = range ? range->first : 0, last = range ? range->last : 0;
+            for (int number = first; number <= last; ++number) {
+                Index index{range.has_value(), number, number - first};
+                std::string name = substitute(nameTemplate, index);
+                if (!isSafeAssetName(name))
+                    fail(where, "the name must be a relative path inside the pack (no \"..\", no "
+                                "leading \"/\", no \\ : * ? \" < > | { })");
+                auto [it, fresh] = owner.emplace(name, sceneName);
+                if (!fresh) fail(where, "duplicate name " + quote(name) + " (also in scene " +
+                                            quote(it->second) + ")");
+                Reader in(assets[a], where, number - first);
+                if (picture) manifest.pictures.push_back(parsePicture(in, name, index, where));
+                else manifest.sounds.push_back(parseSound(in, name, number - first, where));
+            }
+        }
+    }
+    return manifest;
+}
+
+Manifest loadManifest(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ManifestError("cannot read the manifest");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parseManifest(text.str());
+}
+
+}  // namespace assetgen

@@ -1,0 +1,90 @@
+// The asset manifest: what pictures and sounds to generate (format in docs/assets.md).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+// A bad manifest. The message is one line and names the scene and asset it is about.
+class ManifestError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Straight (not premultiplied) colour, each channel 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+// A rectangle in fractions of the picture's size; (0, 0) is the top left corner.
+struct Box {
+    float x = 0, y = 0, w = 1, h = 1;
+};
+
+enum class Shape { Rect, Circle, Star, Ring, Frame, Bar, Gradient, Bubbles };
+enum class LayerKind { Shape, Emoji, Text };
+
+struct Layer {
+    LayerKind kind = LayerKind::Shape;
+    Shape shape = Shape::Rect;
+    std::string emoji;         // UTF-8, for LayerKind::Emoji
+    std::string text;          // UTF-8 with the range number already put in
+    Color color;
+    Color color2;              // second colour of gradients and bubbles
+    std::optional<Color> outline;  // text outline
+    Box box;
+    float radius = 0;          // corner radius, fraction of half the shorter side
+    float thickness = 0.12f;   // rings and frames, fraction of half the shorter side
+    int points = 5;            // stars
+    float inner = 0.5f;        // stars: inner radius over outer radius
+    int count = 14;            // bubbles
+    float hue = 0;             // emoji hue rotation in degrees
+    float squash = 1;          // emoji width factor (wing beats of animation frames)
+    std::uint32_t seed = 0;    // bubbles
+};
+
+struct PictureSpec {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<Layer> layers;
+};
+
+enum class SoundKind { Tone, Chirp, Chord, Noise, Tune };
+enum class Wave { Sine, Triangle, Square };
+enum class Envelope { Held, Hit };
+
+struct SoundSpec {
+    std::string name;
+    SoundKind kind = SoundKind::Tone;
+    double duration = 0.3;                   // seconds
+    double freq = 440;                       // Hz (base note of chords and tunes)
+    double to = 880;                         // Hz, end of a chirp
+    std::vector<std::optional<double>> notes;  // semitones from freq; nullopt = rest
+    double beat = 0;                         // seconds per tune note; 0 = fit the notes
+    Wave wave = Wave::Sine;
+    Envelope envelope = Envelope::Held;
+    double volume = 0.5;                     // peak, 0..1
+    int repeat = 1;                          // bursts within the duration
+    double cutoff = 3000;                    // Hz, noise low-pass
+    int rate = 22050;                        // samples per second
+    std::uint32_t seed = 0;                  // noise
+};
+
+struct Manifest {
+    std::vector<PictureSpec> pictures;
+    std::vector<SoundSpec> sounds;
+};
+
+// Parses and checks a whole manifest, expanding numbered entries. Throws ManifestError.
+Manifest parseManifest(const std::string& text);
+Manifest loadManifest(const std::filesystem::path& path);
+
+// True when `name` is a safe relative path inside the output folder.
+bool isSafeAssetName(const std::string& name);
+
+}  // namespace assetgen
