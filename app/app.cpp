@@ -9,7 +9,7 @@ namespace game {
 // A stand-in first scene until the game's own start-up is in place.
 bool applicationDidFinishLaunching() {
     auto& d = engine::director();
-    d.setFrameInterval(1.0f / 30);
+    d.setFrameInterval(1.0 / 30);
     for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
         engine::files().addSearchPath(path);
     auto scene = engine::Scene::create();

@@ -33,11 +33,12 @@ void Director::tick() {
     time_ += interval_;
     if (paused_) return;
     inTick_ = true;
+    const float dt = static_cast<float>(interval_);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]();
-    stepActions(interval_);
-    stepUpdates(interval_);
+    stepActions(dt);
+    stepUpdates(dt);
     if (leaving_) {
-        fadeElapsed_ += interval_;
+        fadeElapsed_ += dt;
         if (fadeElapsed_ + 1e-5f >= fadeLength_) finishFade();
     }
     if (hasPending_) {
@@ -113,7 +114,7 @@ void Director::finishFade() {
     if (old) {
         old->onExit();
         old->cleanup();
-        keepUntilEndOfFrame(std::move(old));
+        old.reset();  // released before the new scene hears that it has fully entered
     }
     events_.setInputEnabled(true);
     if (running_) running_->onEnterTransitionDidFinish();

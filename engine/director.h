@@ -28,8 +28,8 @@ public:
     Director& operator=(const Director&) = delete;
 
     // --- clock -------------------------------------------------------------------------
-    float frameInterval() const { return interval_; }
-    void setFrameInterval(float seconds) { interval_ = seconds; }
+    double frameInterval() const { return interval_; }
+    void setFrameInterval(double seconds) { interval_ = seconds; }
     double time() const { return time_; }
     uint64_t frame() const { return tick_; }
     void tick();
@@ -96,7 +96,7 @@ private:
     void releaseGraveyard();
     void traceScene(Scene& scene);
 
-    float interval_ = 1.0f / 30;
+    double interval_ = 1.0 / 30;
     double time_ = 0;
     uint64_t tick_ = 0;
     bool paused_ = false;

@@ -32,17 +32,17 @@ private:
 } // namespace
 
 TEST(Director, TheFirstSceneEntersAtOnce) {
+    std::vector<std::string> log;  // outlives the scenes, which write to it when released
     Director d;
     setDirector(&d);
-    std::vector<std::string> log;
     d.runWithScene(std::make_shared<Probe>(log, "A"));
     EXPECT_EQ(log, (std::vector<std::string>{"A.enter", "A.entered"}));
     setDirector(nullptr);
 }
 
 TEST(Director, AFadeRunsBothScenesThenReleasesTheOldOne) {
+    std::vector<std::string> log;  // outlives the scenes, which write to it when released
     test::Stage stage;
-    std::vector<std::string> log;
     int oldTicks = 0, newTicks = 0;
     {
         auto a = std::make_shared<Probe>(log, "A");
@@ -90,8 +90,8 @@ TEST(Director, FadeDarknessRisesThenFalls) {
 }
 
 TEST(Director, AChangeDuringAFadeFinishesTheFadeFirst) {
+    std::vector<std::string> log;  // outlives the scenes, which write to it when released
     test::Stage stage;
-    std::vector<std::string> log;
     stage.director.replaceScene(std::make_shared<Probe>(log, "A"), 0.5f);
     stage.frames(3);
     stage.director.replaceScene(std::make_shared<Probe>(log, "B"), 0.5f);
