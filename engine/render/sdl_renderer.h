@@ -1,0 +1,82 @@
+#pragma once
+// Draws the scene graph with an SDL_Renderer: the accelerated one of a window, or the
+// software one of an off-screen surface (offscreen_target.h).
+//
+// The 960 x 640 design space is stretched onto the whole output (exact fit): a design
+// point (x, y) lands on pixel (x * W / 960, H - y * H / 640). Every picture is drawn as
+// two textured triangles whose corners go through the node's full transform, so rotation,
+// skew and uneven scale of any chain of nodes come out exact.
+#include <SDL.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/render.h"
+#include "engine/visit.h"
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // Not owned. The SdlRenderer must be destroyed before the SDL_Renderer, since it
+    // releases the SDL textures it made.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to black, draws the scene that is on screen in drawing order, then the fade's
+    // black overlay. Does not present: the window host captures first, then presents.
+    void drawFrame(const Director& director);
+    // Clears and draws one tree without the fade (tests, tools).
+    void drawTree(Node* root);
+
+    // A copy of what is drawn now (RGB24, the output's size); null on failure. The caller
+    // frees it.
+    SDL_Surface* readPixels() const;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    // Output size in pixels, as of the last frame begun.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Smooth (linear) scaling of pictures; on by default except on the software renderer,
+    // where it costs too much for what it shows.
+    void setSmoothScaling(bool on) { smooth_ = on; }
+    // SDL textures alive now (one per picture drawn); for tests and statistics.
+    size_t uploadedCount() const { return uploads_.size(); }
+
+    void drawTexture(Texture& texture, Rect region, Size size, const DrawState& state, bool flipX,
+                     bool flipY) override;
+    void fillRect(Rect rect, const DrawState& state) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, const DrawState& state,
+                       BlendMode blend) override;
+
+    struct Upload;
+
+private:
+    void beginFrame();
+    void drawItems(Node* root);
+    SDL_FPoint toPixels(const Affine& world, Vec2 p) const;
+    // Draws vertices_ (whole triangles).
+    void submit(SDL_Texture* texture);
+    // The software renderer's fast path: one rectangle copy, turned if need be, for a
+    // picture whose axes stay at right angles on screen. False when the transform skews
+    // it (a turned node under uneven scale), which only triangles draw exactly.
+    bool copyRect(SDL_Texture* texture, Rect region, const SDL_Vertex& bl, const SDL_Vertex& br,
+                  const SDL_Vertex& tl, SDL_Color color);
+    SDL_Texture* textureFor(Texture& texture);
+    void forget(Upload* upload);
+    static void releaseUpload(void* data);
+
+    SDL_Renderer* renderer_;
+    bool software_ = false;
+    bool smooth_ = true;
+    int width_ = 0, height_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    std::vector<DrawItem> items_;
+    std::vector<SDL_Vertex> vertices_;
+    std::unordered_set<Upload*> uploads_;
+};
+
+} // namespace engine
