@@ -1,0 +1,128 @@
+#include "engine/audio/mixer_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/trace.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFirstChannels = 16;
+constexpr int kMostChannels = 64;
+
+int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
+
+} // namespace
+
+MixerAudio::MixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("no sound: the audio system does not start (%s)", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("no sound: the audio device does not open (%s)", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    channelIds_.assign(size_t(Mix_AllocateChannels(kFirstChannels)), 0);
+    Mix_VolumeMusic(mixerVolume(musicVolume()));
+}
+
+MixerAudio::~MixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [path, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::startMusic(const std::string& path, bool loop) {
+    if (!open_) return Audio::startMusic(path, loop);
+    Mix_HaltMusic();
+    if (path.empty()) return;
+    if (!music_ || path != musicPath_) {
+        if (music_) Mix_FreeMusic(music_);
+        music_ = Mix_LoadMUS(path.c_str());
+        musicPath_ = path;
+        if (!music_) {
+            log("music \"%s\" does not decode: %s", path.c_str(), Mix_GetError());
+            return;
+        }
+    }
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("music \"%s\" does not play: %s", path.c_str(), Mix_GetError());
+}
+
+void MixerAudio::haltMusic() {
+    if (open_) Mix_HaltMusic();
+}
+
+void MixerAudio::applyMusicVolume(float volume) {
+    if (open_) Mix_VolumeMusic(mixerVolume(volume));
+}
+
+bool MixerAudio::musicPlaying() const { return open_ ? Mix_PlayingMusic() != 0 : Audio::musicPlaying(); }
+
+Mix_Chunk* MixerAudio::chunk(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) log("sound \"%s\" does not decode: %s", path.c_str(), Mix_GetError());
+    chunks_[path] = c;
+    return c;
+}
+
+int MixerAudio::playOnFreeChannel(Mix_Chunk* c, bool loop) {
+    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int count = int(channelIds_.size());
+    if (channel < 0 && count < kMostChannels) {
+        // Every channel busy: a scene that loops a few sounds and fires many short ones.
+        channelIds_.resize(size_t(Mix_AllocateChannels(std::min(count * 2, kMostChannels))), 0);
+        channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    }
+    return channel;
+}
+
+void MixerAudio::startEffect(unsigned id, const std::string& path, bool loop, float pitch, float pan, float gain) {
+    if (!open_) return Audio::startEffect(id, path, loop, pitch, pan, gain);
+    if (path.empty()) return;
+    Mix_Chunk* c = chunk(path);
+    if (!c) return;
+    int channel = playOnFreeChannel(c, loop);
+    if (channel < 0) {
+        log("sound \"%s\" dropped: %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    channelIds_[size_t(channel)] = id;
+    Mix_Volume(channel, mixerVolume(gain));
+    auto left = uint8_t(std::lround(255 * (1 - std::max(pan, 0.0f))));
+    auto right = uint8_t(std::lround(255 * (1 + std::min(pan, 0.0f))));
+    Mix_SetPanning(channel, left, right);
+}
+
+void MixerAudio::haltEffect(unsigned id) {
+    if (!open_) return;
+    for (size_t ch = 0; ch < channelIds_.size(); ++ch) {
+        if (channelIds_[ch] != id) continue;
+        Mix_HaltChannel(int(ch));
+        channelIds_[ch] = 0;
+    }
+}
+
+void MixerAudio::haltAllEffects() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    std::fill(channelIds_.begin(), channelIds_.end(), 0);
+}
+
+} // namespace engine
