@@ -1,0 +1,125 @@
+#include "host/headless.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/capture.h"
+#include "engine/render/offscreen_target.h"
+#include "host/contact_sheet.h"
+#include "host/player.h"
+#include "host/session.h"
+#include "host/shots.h"
+
+namespace host {
+
+namespace {
+
+// Ctrl-C or a kill ends the run between two frames, so the trace so far is still written.
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
+constexpr int kInterruptedStatus = 130;
+
+class HeadlessHost final : public PlayerHost {
+public:
+    explicit HeadlessHost(const Options& options)
+        : session_(options),
+          shots_(options.shots, [this](const std::string& path) { return writeScreen(path); }) {}
+
+    ~HeadlessHost() override { engine::setAudio(nullptr); }
+
+    bool prepare(std::string& error) { return session_.prepare(error); }
+
+    bool start() {
+        engine::setAudio(&audio_);
+        const Options& o = session_.options();
+        target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+        session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
+        return session_.start();
+    }
+
+    void frame() override {
+        session_.frame();
+        if (engine::capture().hasPending()) {
+            drawIfStale();
+            engine::capture().fulfil(target_->surface());
+        }
+        shots_.afterFrame(session_.director());
+    }
+
+    bool endRequested() override { return interrupted || session_.endRequested(); }
+    void callShell(const std::string& text) override { session_.shell().callNative(text); }
+
+    bool capture(const std::string& file) override {
+        bool ok = writeScreen(file);
+        shots_.captured(file);
+        return ok;
+    }
+
+    void finish(int status) { session_.finish(status); }
+
+private:
+    // Drawing changes nothing in the game, so a frame is drawn only when something reads it.
+    void drawIfStale() {
+        uint64_t now = session_.director().frame();
+        if (drawn_ && drawnFrame_ == now) return;
+        target_->drawFrame(session_.director());
+        drawn_ = true;
+        drawnFrame_ = now;
+    }
+
+    bool writeScreen(const std::string& path) {
+        if (!target_->ok()) return false;
+        drawIfStale();
+        return target_->savePng(path);
+    }
+
+    Session session_;
+    engine::SilentAudio audio_;
+    std::unique_ptr<engine::OffscreenTarget> target_;
+    ShotRecorder shots_;
+    bool drawn_ = false;
+    uint64_t drawnFrame_ = 0;
+};
+
+} // namespace
+
+int runHeadless(const Options& options) {
+    ParsedScript parsed = loadScript(options.script);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "glimmerbrook: %s\n", parsed.error.c_str());
+        return 2;
+    }
+
+    int status = 0;
+    {
+        HeadlessHost host(options);
+        std::string error;
+        if (!host.prepare(error)) {
+            std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
+            return 2;
+        }
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+        host.start();
+        ScriptPlayer player(parsed.script, host);
+        PlayResult result = player.run();
+        if (result.status != 0) std::fprintf(stderr, "glimmerbrook: %s\n", result.error.c_str());
+        status = result.status;
+        if (interrupted) {
+            std::fprintf(stderr, "glimmerbrook: interrupted\n");
+            status = kInterruptedStatus;
+        }
+        host.finish(status);
+    }
+
+    if (!options.contactSheet.empty()) {
+        std::string error;
+        if (!writeContactSheet(options.shots, options.contactSheet, error))
+            std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
+    }
+    return status;
+}
+
+} // namespace host

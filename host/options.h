@@ -1,0 +1,47 @@
+#pragma once
+// The command line of `glimmerbrook` (docs/script-and-trace.md lists every option).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class ShellMode { Auto, Manual };
+
+struct Options {
+    bool headless = false;
+    std::string script;       // a file, or "-" for standard input; headless only
+    std::string assets;       // empty: the asset pack of the build
+    std::string data;         // empty: the user's data folder
+    std::string trace;        // empty: no trace; "-": standard output
+    std::optional<uint64_t> seed;  // none: from the clock
+    int screenWidth = 960;
+    int screenHeight = 640;
+    std::string promoHost;
+    std::string privacyHost;
+    std::optional<ShellMode> shell;  // none: auto in the window, manual headless
+    std::string shots;        // headless: folder of screenshots
+    int startLevel = 0;       // 0: the normal start
+    double quitAfter = -1;    // window: end after that many seconds (negative: never)
+    std::string contactSheet; // a sheet of every screenshot in the shots folder
+    bool help = false;
+
+    ShellMode shellMode() const { return shell.value_or(headless ? ShellMode::Manual : ShellMode::Auto); }
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // one line; empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+ParsedOptions parseOptions(int argc, char** argv);
+
+// HOST or HOST:PORT with a host name, an IPv4 address or a bracketed IPv6 address.
+bool isHostAndPort(const std::string& text);
+
+const char* usageText();
+
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+// Plays a parsed script against the running game. Every input event takes one frame: the
+// event is sent, then one frame runs. `capture` and `dump` only look, so they take none.
+#include <string>
+
+#include "engine/geometry.h"
+#include "host/script.h"
+
+namespace host {
+
+// What the player needs of a host.
+class PlayerHost {
+public:
+    virtual ~PlayerHost() = default;
+    // One frame of the game and whatever the host does after it (shots, captures).
+    virtual void frame() = 0;
+    // The game asked to end the process: the run stops as at `quit`.
+    virtual bool endRequested() = 0;
+    virtual void callShell(const std::string& text) = 0;
+    // Writes a screenshot of what the screen shows now; false when it cannot.
+    virtual bool capture(const std::string& file) = 0;
+};
+
+struct PlayResult {
+    int status = 0;     // 0, or 3 when a node path found nothing
+    std::string error;  // "FILE:LINE: why"
+};
+
+class ScriptPlayer {
+public:
+    ScriptPlayer(const Script& script, PlayerHost& host) : script_(script), host_(host) {}
+    PlayResult run();
+
+    // Offset of the i-th move of `rub` around its target: a few design units, alternating.
+    static engine::Vec2 rubOffset(int i);
+
+private:
+    // False (and sets failed_) when a path finds no node.
+    bool resolve(const ScriptPoint& point, engine::Vec2& out);
+    // Sends one input event and runs its frame; false when the run must stop.
+    template <typename Send>
+    bool event(Send send);
+    bool touch(int phase, const ScriptPoint& point);
+    bool touchAt(int phase, engine::Vec2 design);
+    bool play(const Command& cmd);
+    bool stopped();
+
+    const Script& script_;
+    PlayerHost& host_;
+    const Command* current_ = nullptr;
+    PlayResult result_;
+    bool ended_ = false;
+};
+
+} // namespace host

@@ -1,0 +1,51 @@
+#include "host/shots.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/trace.h"
+
+namespace host {
+
+ShotRecorder::ShotRecorder(std::string folder, Writer writer) : folder_(std::move(folder)), writer_(std::move(writer)) {}
+
+std::string ShotRecorder::fileSafe(const std::string& name) {
+    std::string out;
+    for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return out.empty() ? "unnamed" : out;
+}
+
+void ShotRecorder::sceneChanged(engine::Scene& scene) {
+    // During a frame the count already includes it; before the first frame it is 0.
+    if (enabled()) pending_.push_back({scene.traceName(), engine::director().frame()});
+}
+
+void ShotRecorder::afterFrame(const engine::Director& director) {
+    if (pending_.empty()) return;
+    // Scenes replaced before their picture was due get what the screen shows now.
+    while (pending_.size() > 1) {
+        take(pending_.front().name);
+        pending_.erase(pending_.begin());
+    }
+    if (director.isFading() || director.frame() <= pending_.front().frame) return;
+    take(pending_.front().name);
+    pending_.clear();
+}
+
+void ShotRecorder::captured(const std::string& file) {
+    if (!enabled()) return;
+    take("capture-" + std::filesystem::path(file).stem().string());
+}
+
+void ShotRecorder::take(const std::string& label) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-", ++counter_);
+    std::string path = (std::filesystem::path(folder_) / (number + fileSafe(label) + ".png")).string();
+    if (writer_ && writer_(path)) written_.push_back(path);
+    else engine::log("screenshot %s not written", path.c_str());
+}
+
+} // namespace host

@@ -1,0 +1,89 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::parseOptions;
+
+TEST(Options, DefaultsDependOnTheMode) {
+    auto window = parseOptions(std::vector<std::string>{});
+    ASSERT_TRUE(window.ok()) << window.error;
+    EXPECT_FALSE(window.options.headless);
+    EXPECT_EQ(window.options.shellMode(), host::ShellMode::Auto);
+    EXPECT_EQ(window.options.screenWidth, 960);
+    EXPECT_EQ(window.options.screenHeight, 640);
+    EXPECT_FALSE(window.options.seed.has_value());
+
+    auto headless = parseOptions({"--headless", "--script", "a.script"});
+    ASSERT_TRUE(headless.ok()) << headless.error;
+    EXPECT_EQ(headless.options.shellMode(), host::ShellMode::Manual);
+    EXPECT_EQ(headless.options.script, "a.script");
+}
+
+TEST(Options, EveryOptionIsRead) {
+    auto p = parseOptions({"--headless", "--script=-", "--assets", "A", "--data", "D", "--trace", "-", "--seed",
+                           "18446744073709551615", "--screen", "1280x720", "--promo-host", "promo.example:8080",
+                           "--privacy-host", "[::1]:81", "--shell", "auto", "--shots", "S", "--start", "10",
+                           "--contact-sheet", "sheet.png"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const auto& o = p.options;
+    EXPECT_EQ(o.script, "-");
+    EXPECT_EQ(o.assets, "A");
+    EXPECT_EQ(o.data, "D");
+    EXPECT_EQ(o.trace, "-");
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.screenWidth, 1280);
+    EXPECT_EQ(o.screenHeight, 720);
+    EXPECT_EQ(o.promoHost, "promo.example:8080");
+    EXPECT_EQ(o.privacyHost, "[::1]:81");
+    EXPECT_EQ(o.shellMode(), host::ShellMode::Auto);
+    EXPECT_EQ(o.shots, "S");
+    EXPECT_EQ(o.startLevel, 10);
+    EXPECT_EQ(o.contactSheet, "sheet.png");
+}
+
+TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--headless"}, "--headless needs --script"},
+        {{"--script", "a"}, "add --headless"},
+        {{"--headless", "--script"}, "--script needs a value"},
+        {{"--headless=yes", "--script", "a"}, "--headless takes no value"},
+        {{"--seed", "-1"}, "--seed: expected a whole number"},
+        {{"--seed", "12x"}, "--seed"},
+        {{"--screen", "960"}, "--screen: expected WxH"},
+        {{"--screen", "0x640"}, "--screen"},
+        {{"--screen", "99999x640"}, "--screen"},
+        {{"--start", "0"}, "--start: expected a level from 1 to 10"},
+        {{"--start", "11"}, "--start"},
+        {{"--shell", "loud"}, "--shell: expected auto or manual"},
+        {{"--promo-host", "http://x/"}, "--promo-host: expected HOST"},
+        {{"--promo-host", "x:0"}, "--promo-host"},
+        {{"--promo-host", "x:"}, "--promo-host"},
+        {{"--privacy-host", "a b"}, "--privacy-host"},
+        {{"--shots", "S"}, "--shots works only with --headless"},
+        {{"--headless", "--script", "a", "--contact-sheet", "x.png"}, "--contact-sheet needs --shots"},
+        {{"--headless", "--script", "a", "--quit-after", "2"}, "--quit-after works only in the window"},
+    };
+    for (const auto& c : cases) {
+        auto p = parseOptions(c.args);
+        EXPECT_FALSE(p.ok()) << c.args.front();
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << "got: " << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
+    }
+}
+
+TEST(Options, HostsAreNamesOrAddressesWithAnOptionalPort) {
+    for (const char* good : {"localhost", "promo.example.com", "127.0.0.1:8080", "[::1]", "[::1]:65535", "a-b_c"})
+        EXPECT_TRUE(host::isHostAndPort(good)) << good;
+    for (const char* bad : {"", ":80", "host:65536", "host:port", "ho/st", "[::1", "[]:80", "host?x", "a@b", "[::1]x"})
+        EXPECT_FALSE(host::isHostAndPort(bad)) << bad;
+}
+
+} // namespace
