@@ -2,6 +2,9 @@
 // of about 100 x 100 pixels, a third of them turned or faded. Drawn once through our
 // renderer (scene graph, drawing order, textured triangles) and once with plain SDL calls
 // (SDL_RenderCopyEx) on the same software renderer, for comparison in the same run.
+// A second size, 1280 x 720, stretches the design unevenly: turned sprites are then skewed
+// and only triangles draw them exactly (the plain SDL figure there draws them unskewed,
+// so it is a reference, not the same picture).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -83,17 +86,19 @@ void BM_RenderFrameEngine(benchmark::State& state) {
         s->setOpacity(p.opacity);
         scene->addChild(s);
     }
-    OffscreenTarget target(960, 640);
+    OffscreenTarget target(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) target.drawFrame(director);
     state.counters["uploads"] = double(target.renderer()->uploadedCount());
     director.end();
     setDirector(nullptr);
 }
-BENCHMARK(BM_RenderFrameEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameEngine)->Args({960, 640})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 void BM_RenderFramePlainSdl(benchmark::State& state) {
     Pictures pictures;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const float kx = float(width) / 960, ky = float(height) / 640;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     auto upload = [&](const TexturePtr& t) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(t->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
@@ -114,7 +119,7 @@ void BM_RenderFramePlainSdl(benchmark::State& state) {
             SDL_Texture* tex = sprites[size_t(p.picture)];
             int w = 0, h = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-            SDL_FRect dst{p.x - float(w) / 2, 640 - p.y - float(h) / 2, float(w), float(h)};
+            SDL_FRect dst{(p.x - float(w) / 2) * kx, (640 - p.y - float(h) / 2) * ky, float(w) * kx, float(h) * ky};
             SDL_SetTextureAlphaMod(tex, p.opacity);
             SDL_RenderCopyExF(r, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
         }
@@ -123,6 +128,6 @@ void BM_RenderFramePlainSdl(benchmark::State& state) {
     SDL_DestroyRenderer(r); // destroys the textures too
     SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_RenderFramePlainSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFramePlainSdl)->Args({960, 640})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 } // namespace

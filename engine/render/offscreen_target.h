@@ -1,6 +1,9 @@
 #pragma once
 // Drawing without a window: a surface of a fixed size with SDL's software renderer on it.
-// The headless host draws every frame here; screenshots and captures read its surface.
+// The headless host draws every frame here; screenshots and captures read its surface:
+//     target.drawFrame(engine::director());
+//     engine::capture().fulfil(target.surface());
+//     if (shot wanted) target.savePng(dir + "/scene-3.png");
 #include <SDL.h>
 
 #include <memory>

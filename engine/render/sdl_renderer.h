@@ -5,7 +5,14 @@
 // The 960 x 640 design space is stretched onto the whole output (exact fit): a design
 // point (x, y) lands on pixel (x * W / 960, H - y * H / 640). Every picture is drawn as
 // two textured triangles whose corners go through the node's full transform, so rotation,
-// skew and uneven scale of any chain of nodes come out exact.
+// skew and uneven scale of any chain of nodes come out exact. On the software renderer,
+// pictures whose axes stay at right angles on screen are drawn as rectangle copies
+// instead, which is the same picture and several times faster there.
+//
+// A window host, each frame:
+//     renderer.drawFrame(engine::director());
+//     engine::capture().fulfil(&renderer);   // only reads pixels when a capture waits
+//     SDL_RenderPresent(sdlRenderer);
 #include <SDL.h>
 
 #include <unordered_set>

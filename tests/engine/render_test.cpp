@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "engine/render/offscreen_target.h"
@@ -77,33 +78,37 @@ testing::AssertionResult near(uint32_t got, uint32_t want, int tolerance = 3) {
 
 enum class Backend { Software, Accelerated };
 
-// Something to draw on: an off-screen target, or a hidden window of SDL's off-screen
-// video driver with its accelerated (OpenGL) renderer. Pixels are read back after drawing.
+// An accelerated renderer on a hidden window of SDL's off-screen video driver (OpenGL
+// through EGL), one per size, kept for the whole run: the GL driver cannot be unloaded
+// cleanly, so it is loaded once and left in place. Null when there is none.
+SDL_Renderer* acceleratedRenderer(int w, int h) {
+    static std::map<std::pair<int, int>, SDL_Renderer*> renderers;
+    auto [it, fresh] = renderers.try_emplace({w, h}, nullptr);
+    if (!fresh) return it->second;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_RendererInfo info;
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) it->second = r;
+    return it->second;
+}
+
+// Something to draw on: an off-screen target, or an accelerated renderer. Pixels are read
+// back after drawing, as the window host reads them for a capture.
 class Canvas {
 public:
     Canvas(Backend backend, int w, int h) : w_(w), h_(h) {
         if (backend == Backend::Software) {
             offscreen_ = std::make_unique<OffscreenTarget>(w, h);
             renderer_ = offscreen_->renderer();
-            return;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        video_ = true;
-        window_ = SDL_CreateWindow("render test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-        if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        SDL_RendererInfo info;
-        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) {
-            own_ = std::make_unique<SdlRenderer>(sdl_);
+        } else if (SDL_Renderer* r = acceleratedRenderer(w, h)) {
+            own_ = std::make_unique<SdlRenderer>(r);
             renderer_ = own_.get();
         }
     }
     ~Canvas() {
         if (frame_) SDL_FreeSurface(frame_);
-        own_.reset();
-        if (sdl_) SDL_DestroyRenderer(sdl_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     SdlRenderer* renderer() const { return renderer_; }
     int width() const { return w_; }
@@ -131,9 +136,6 @@ public:
 private:
     int w_, h_;
     std::unique_ptr<OffscreenTarget> offscreen_;
-    bool video_ = false;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> own_;
     SdlRenderer* renderer_ = nullptr;
     SDL_Surface* frame_ = nullptr;
