@@ -196,7 +196,11 @@ TEST_F(AudioTest, MixerPlaysRealSoundOnTheDummyDriver) {
 }
 
 TEST_F(AudioTest, MixerDecodesTheMp3sOfTheAssetPack) {
+#ifdef GB_GENERATED_ASSETS
+    const char* pack = GB_GENERATED_ASSETS;
+#else
     const char* pack = std::getenv("GB_GENERATED_ASSETS");
+#endif
     fs::path mp3;
     std::error_code ec;
     if (pack)
