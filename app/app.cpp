@@ -1,22 +1,25 @@
 #include "app/app.h"
 
+#include "app/keys.h"
+#include "app/scenes.h"
+#include "base/bridge.h"
 #include "engine/director.h"
 #include "engine/files.h"
-#include "engine/sprite.h"
+#include "engine/settings.h"
 
 namespace game {
 
-// A stand-in first scene until the game's own start-up is in place.
 bool applicationDidFinishLaunching() {
+    // The colour, depth and stencil formats, the view and its statistics overlay belong to
+    // the host's window; what the game fixes is the frame rate and the design space.
     auto& d = engine::director();
     d.setFrameInterval(1.0 / 30);
     for (const char* path : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
         engine::files().addSearchPath(path);
-    auto scene = engine::Scene::create();
-    auto layer = engine::Layer::create();
-    layer->setName("Placeholder");
-    scene->addChild(layer);
-    d.runWithScene(scene);
+    bridge::install();
+    auto first = scenes::policy();
+    engine::settings().setBool(keys::isAdLoaded, false);
+    d.runWithScene(first);
     return true;
 }
 

@@ -141,13 +141,12 @@ TEST_F(ActionTest, ActionsOfANodeNotYetOnStageWaitForIt) {
 
 TEST_F(ActionTest, ACallbackMayRemoveItsOwnNodeOrStopItsOwnSequence) {
     int after = 0;
-    node->runAction(sequence({call([&] { node->removeFromParent(); }), call([&] { ++after; })}));
     Node* raw = node.get();
+    raw->runAction(sequence({call([raw] { raw->removeFromParent(); }), call([&] { ++after; })}));
     node.reset();  // only the tree (and the frame) hold it now
     stage.frames(3);
     EXPECT_EQ(after, 0);
     EXPECT_EQ(stage.scene->childCount(), 0u);
-    (void)raw;
 
     auto other = Node::create();
     stage.scene->addChild(other);

@@ -62,8 +62,8 @@ TEST(Director, AFadeRunsBothScenesThenReleasesTheOldOne) {
 
     stage.frames(14);
     EXPECT_EQ(log.size(), 1u);
-    EXPECT_EQ(oldTicks, 4);  // the old scene plays on during the fade
-    EXPECT_EQ(newTicks, 1);  // the new one started with the fade
+    EXPECT_EQ(oldTicks, 5);  // the old scene plays on during the fade: 15 frames
+    EXPECT_EQ(newTicks, 4);  // the new one started with the fade: 14 frames
     stage.frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"B.enter", "A.exit", "released", "B.entered"}));
     EXPECT_TRUE(stage.director.events().inputEnabled());

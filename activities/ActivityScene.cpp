@@ -1,0 +1,332 @@
+#include "activities/ActivityScene.h"
+
+#include <optional>
+
+#include "app/keys.h"
+#include "app/scenes.h"
+#include "base/bridge.h"
+#include "engine/action.h"
+#include "engine/capture.h"
+#include "engine/director.h"
+#include "engine/particles.h"
+#include "engine/scenefile/scenefile.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/timeline.h"
+#include "promotion/exitMenu.h"
+#include "shell/LevelUp.h"
+
+namespace {
+
+using engine::Vec2;
+
+struct ExtraEffect {
+    const char* file;
+    Vec2 at;
+    int z;
+};
+
+// The button bar and effects of each level; no value means the scene has no such element.
+struct Layout {
+    std::optional<Vec2> camera;
+    bool cameraHidden;
+    std::optional<Vec2> next;
+    std::optional<Vec2> home;
+    Vec2 sound;
+    const char* handFile;  // null: no hand pointer
+    const char* handAnimation;
+    bool completionHolder;
+    bool moveParticle;          // "moveParticle.plist" at (480, 320), z 5
+    bool hideSoundForPhoto;
+};
+
+const Layout kLayouts[10] = {
+    /* 1 invitation */ {{}, false, Vec2{210, 40}, Vec2{60, 40}, {130, 40}, "HandAni2.csb", "HandAni", true, false, false},
+    /* 2 spa        */ {{}, false, Vec2{180, 40}, Vec2{40, 40}, {110, 40}, "HandAni2.csb", "HandAni", true, false, false},
+    /* 3 hair       */ {Vec2{110, 550}, true, Vec2{40, 410}, Vec2{40, 550}, {40, 480}, "HandAni1.csb", "HandAni", true, false, true},
+    /* 4 make-up    */ {Vec2{40, 410}, false, Vec2{40, 340}, Vec2{40, 550}, {40, 480}, nullptr, nullptr, false, true, false},
+    /* 5 tailor     */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, false, false},
+    /* 6 dress-up   */ {Vec2{240, 50}, false, Vec2{320, 50}, Vec2{80, 50}, {160, 50}, nullptr, nullptr, false, false, false},
+    /* 7 crown      */ {Vec2{910, 550}, true, Vec2{840, 550}, Vec2{700, 550}, {770, 550}, "CrownHandMove.csb", "HandAni1", true, false, false},
+    /* 8 necklace   */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, true, true},
+    /* 9 food       */ {{}, false, Vec2{900, 410}, Vec2{900, 550}, {900, 480}, "HandAni1.csb", "HandAni", true, false, false},
+    /* 10 party     */ {Vec2{200, 40}, false, {}, Vec2{60, 40}, {120, 40}, "PartyHandMove.csb", "HandAni0", true, false, false},
+};
+
+const Layout& layoutOf(int level) { return kLayouts[std::clamp(level, 1, 10) - 1]; }
+
+} // namespace
+
+ActivityScene::ActivityScene(int levelNumber, std::string className, std::string mainFile)
+    : level_(levelNumber), className_(std::move(className)), mainFile_(std::move(mainFile)) {}
+
+bool ActivityScene::initActivity(engine::PhysicsWorld* world) {
+    setName(className_);
+    engine::textures().removeAll();
+    busy = false;
+    setPhyWorld(world);
+
+    auto& events = engine::director().events();
+    auto contact = engine::ContactListener::create();
+    contact->onContactBegin = [] { return false; };
+    contact->onContactPreSolve = [] { return false; };
+    contact->onContactPostSolve = [] {};
+    events.addListener(contact, this);
+
+    auto accelerometer = engine::AccelerationListener::create();
+    accelerometer->onAcceleration = [](const engine::Acceleration&) {};
+    events.addListener(accelerometer, this);
+
+    auto touch = engine::TouchListener::create();
+    touch->swallows = true;
+    touch->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
+    touch->onMoved = [this](engine::Touch& t) { onTouchMoved(t); };
+    touch->onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
+    touch->onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
+    events.addListener(touch, this);
+
+    auto root = engine::loadSceneTree(mainFile_);
+    rootNode = root.get();
+    rootNode->setPosition(480, 320);
+    rootNode->setAnchor({0.5f, 0.5f});
+    addChild(root, 0);
+    rootTimeline = engine::loadTimeline(mainFile_);
+    rootNode->runAction(rootTimeline);
+    rootTimeline->gotoFrameAndPause(0);
+    buildScene();
+
+    LoadButton();
+    return true;
+}
+
+void ActivityScene::setPhyWorld(engine::PhysicsWorld* world) {
+    physicsWorld = world;
+    auto holder = engine::Node::create();
+    holder->setPosition(480, 320);
+    if (world)
+        world->addBody(engine::PhysicsBody::createEdgeBox({960, 640}, {0.1f, 0.5f, 0.5f}, 3), holder.get());
+    addChild(holder);
+}
+
+engine::ParticleSystem* ActivityScene::addEffect(const std::string& file, engine::Vec2 at, int z) {
+    auto effect = engine::ParticleSystem::create(file);
+    effect->setPosition(at);
+    addChild(effect, z);
+    effect->stopSystem();
+    return effect.get();
+}
+
+void ActivityScene::LoadButton() {
+    const Layout& l = layoutOf(level_);
+    auto button = [this](const char* picture, Vec2 at, bool hidden) {
+        auto s = engine::Sprite::create(picture);
+        s->setPosition(at);
+        addChild(s, 1);
+        if (hidden) s->setVisible(false);
+        return s.get();
+    };
+    if (l.camera) cameraButton = button("camera.png", *l.camera, l.cameraHidden);
+    if (l.next) nextButton = button("next.png", *l.next, false);
+    if (l.home) homeButton = button("home.png", *l.home, false);
+
+    addSoundButton(l.sound.x, l.sound.y, this);
+
+    if (l.handFile) {
+        handPointer = engine::childOrReport(rootNode, "HandPointer", mainFile_);
+        handTimeline = engine::loadTimeline(l.handFile);
+        handPointer->runAction(handTimeline);
+        handTimeline->gotoFrameAndPause(0);
+        handPointer->setVisible(false);
+        handTimeline->play(l.handAnimation, true);
+    }
+
+    endSceneEffect = addEffect("particles/endScene.plist", {480, 320}, 5);
+    tinyExplosion = addEffect("particles/tinyExp.plist", {480, 320}, 6);
+    if (level_ == 10)
+        dressExplosion = addEffect("particles/NewEndExplosionGame.plist", {480, 640}, 6);
+    else
+        dressExplosion = addEffect("particles/dressExp.plist", {510, 50}, 6);
+    if (l.moveParticle) moveParticle = addEffect("moveParticle.plist", {480, 320}, 5);
+
+    auto frame = engine::Sprite::create("frame.png");
+    frame->setPosition(0, 0);
+    frame->setAnchor({0, 0});
+    frame->setVisible(false);
+    photoFrame = frame.get();
+    addChild(frame, 20);
+
+    if (l.completionHolder) {
+        auto holder = engine::loadSceneTree("CompletionEffect.csb");
+        holder->setPosition(480, 320);
+        holder->setAnchor({0.5f, 0.5f});
+        completionEffect = holder.get();
+        addChild(holder, 5);
+        for (int i = 0; i < 5; ++i) {
+            auto* star = dynamic_cast<engine::ParticleSystem*>(
+                engine::childOrReport(completionEffect, "Star" + std::to_string(i + 1), "CompletionEffect.csb"));
+            completionStars[size_t(i)] = star;
+            if (star) star->stopSystem();
+        }
+    }
+
+    loadInterAd(this, nullptr);
+}
+
+void ActivityScene::onEnter() {
+    loadAd::onEnter();
+    auto dialog = exitMenu::createExitMenu(nullptr, this);
+    exitDialog = dialog.get();
+    if (dialog) addChild(dialog, 100);
+}
+
+void ActivityScene::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    startScene();
+}
+
+// --- touch guard and button bar ------------------------------------------------------
+
+bool ActivityScene::onTouchBegan(engine::Touch& touch) {
+    if (!isSceneTouchEnable()) return false;
+    engine::Vec2 p = convertToNodeSpace(touch.location);
+    if (busy) return false;
+    auto hit = [&](engine::Node* n) { return n && n->boundingBox().contains(p); };
+    if (hit(homeButton)) {
+        disableSceneTouch();
+        stopAllActions();
+        stopAllEffect();
+        playEffect("sounds/selection.mp3", false);
+        engine::settings().setInt(keys::HandPointerPosition, level_ == 10 ? 0 : level_);
+        engine::director().events().removeAllListeners();
+        runWithInterScene(scenes::selection());
+    }
+    if (hit(nextButton)) {
+        stopAllEffect();
+        playEffect("sounds/selection.mp3", false);
+        disableSceneTouch();
+        engine::director().events().removeAllListeners();
+        runWithInterScene(scenes::level(level_ + 1));
+    }
+    if (cameraButton && cameraButton->isVisible() && cameraAllowed() && hit(cameraButton)) {
+        if (level_ == 10) {
+            disableSceneTouch();
+            engine::director().events().removeAllListeners();
+        } else {
+            playEffect("sounds/camera.mp3", false);
+        }
+        forwardButtonTapped();
+    }
+    return touchBegan(touch, p);
+}
+
+void ActivityScene::onTouchMoved(engine::Touch& touch) { touchMoved(touch, convertToNodeSpace(touch.location)); }
+void ActivityScene::onTouchEnded(engine::Touch& touch) { touchEnded(touch, convertToNodeSpace(touch.location)); }
+
+// --- finale and hand-over --------------------------------------------------------------
+
+void ActivityScene::ExplosionParticalPlay() {
+    using namespace engine;
+    auto start = [this](size_t i) {
+        return call([this, i] {
+            if (completionStars[i]) completionStars[i]->resetSystem();
+        });
+    };
+    runAction(sequence({start(0), delay(1), start(1), delay(1), start(2), delay(1), start(3), delay(1), start(4)}));
+}
+
+void ActivityScene::levelHandOver() {
+    if (homeButton) homeButton->runAction(engine::scaleTo(0.2f, 0));
+    if (nextButton) nextButton->runAction(engine::scaleTo(0.2f, 0));
+    auto popup = LevelUp::createLevelUp(nullptr, this, level_);
+    if (!popup) return;
+    LevelUp* raw = popup.get();
+    addChild(popup, 20);
+    raw->showLevel();
+}
+
+// --- item grid -------------------------------------------------------------------------
+
+void ActivityScene::gridFun() {
+    for (int c = 0; c < categoryCount; ++c)
+        for (int p = 0; p < pageCount; ++p)
+            for (int s = 0; s < itemsPerPage; ++s)
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+    for (int s = 0; s < itemsPerPage; ++s) {
+        stopAllEffect();
+        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) item->setVisible(true);
+    }
+}
+
+void ActivityScene::gridFunOut() {
+    for (int c = 0; c < categoryCount; ++c)
+        for (int p = 0; p < pageCount; ++p)
+            for (int s = 0; s < itemsPerPage; ++s)
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+    if (grid) grid->setVisible(false);
+}
+
+void ActivityScene::updateTexture(int category, const std::string& picture, engine::Node* source,
+                                  engine::Sprite* target) {
+    using namespace engine;
+    if (!target) return;
+    Vec2 from = grid && source && source->parent() ? source->parent()->convertToWorldSpace(grid->position())
+                                                   : Vec2{480, 320};
+    Vec2 to = target->parent() ? target->parent()->convertToWorldSpace(target->position()) : target->position();
+    const float scale = level_ == 6 ? 0.5f : 1.0f;
+    auto flyer = Sprite::create(picture);
+    flyer->setPosition(from);
+    flyer->setScale(scale);
+    addChild(flyer, 5);
+    if (moveParticle && (level_ == 4 || level_ == 8)) {
+        moveParticle->setPosition(from);
+        moveParticle->resetSystem();
+        ParticleSystem* particle = moveParticle;
+        moveParticle->runAction(sequence({moveTo(0.7f, to), call([particle] { particle->stopSystem(); })}));
+    }
+    // The target may be gone by the time the flyer lands (the scene was left).
+    std::weak_ptr<Node> weakTarget = target->shared_from_this();
+    Sprite* flying = flyer.get();
+    flyer->runAction(sequence({easeCubicInOut(spawn({moveTo(0.7f, to), scaleTo(0.7f, scale)})),
+                               call([this, weakTarget, flying, picture, category] {
+                                   if (auto t = std::dynamic_pointer_cast<Sprite>(weakTarget.lock())) {
+                                       t->setPicture(picture);
+                                       t->setVisible(true);
+                                   }
+                                   flying->removeFromParent();
+                                   itemLanded(category);
+                               })}));
+}
+
+// --- photo -----------------------------------------------------------------------------
+
+std::vector<engine::Node*> ActivityScene::photoHidden() {
+    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton};
+    for (auto* n : photoControls()) nodes.push_back(n);
+    return nodes;
+}
+
+void ActivityScene::forwardButtonTapped() {
+    playEffect("sounds/camera.mp3", false);
+    for (auto* n : photoHidden())
+        if (n) n->setVisible(false);
+    if (grid) grid->setVisible(false);
+    photoFrame->setVisible(true);
+    if (layoutOf(level_).hideSoundForPhoto) hideSoundBtn();
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    engine::captureScreen(
+        [self, this](bool ok, const std::string& path) {
+            if (self.lock()) onScreenShot(ok, path);
+        },
+        "GalleryImageName.png");
+}
+
+void ActivityScene::onScreenShot(bool succeeded, const std::string&) {
+    if (!succeeded) return;
+    for (auto* n : photoHidden())
+        if (n) n->setVisible(true);
+    photoFrame->setVisible(false);
+    if (grid) grid->setVisible(false);
+    if (layoutOf(level_).hideSoundForPhoto) showSoundBtn();
+    bridge::sendMessage("savePhoto");
+}

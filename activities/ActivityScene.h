@@ -1,0 +1,121 @@
+#pragma once
+// The skeleton every activity scene is built on: creation with the physics edge box and
+// the listeners, the touch guard and button bar, the hint hand, the finale effects, the
+// item grid with its fly-in, the photo, and the hand-over to the level-complete popup.
+// A scene supplies its main file, its own nodes (buildScene) and its steps (the touch
+// handlers); the per-level values of the button bar are a table in ActivityScene.cpp.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/loadAd.h"
+#include "engine/events.h"
+#include "engine/physics.h"
+
+namespace engine {
+class ParticleSystem;
+class Timeline;
+} // namespace engine
+
+class ActivityScene : public loadAd {
+public:
+    // Builds a scene with a physics world holding one layer of class T, created with
+    // T::create(world); a layer whose initialisation fails is left out.
+    template <class T>
+    static engine::ScenePtr createSceneOf() {
+        auto scene = engine::PhysicsScene::create();
+        if (auto layer = T::create(scene->physicsWorld())) scene->addChild(layer);
+        return scene;
+    }
+    template <class T>
+    static std::shared_ptr<T> createLayer(engine::PhysicsWorld* world) {
+        auto layer = std::make_shared<T>();
+        if (!layer->initActivity(world)) return nullptr;
+        return layer;
+    }
+
+    ActivityScene(int level, std::string className, std::string mainFile);
+
+    // Construction steps 1 to 9; the scene's own nodes come from buildScene().
+    bool initActivity(engine::PhysicsWorld* world);
+    void setPhyWorld(engine::PhysicsWorld* world);
+    void LoadButton();
+    void ExplosionParticalPlay();
+
+    void gridFun();
+    void gridFunOut();
+    void updateTexture(int category, const std::string& picture, engine::Node* source, engine::Sprite* target);
+
+    // The party replaces both with its own photo hand-over.
+    virtual void forwardButtonTapped();
+    virtual void onScreenShot(bool succeeded, const std::string& path);
+
+    // Shows the level-complete popup (levels 1, 2, 3, 5, 7, 8, 9).
+    void levelHandOver();
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+
+    int level() const { return level_; }
+
+    // --- shared members ----------------------------------------------------------------
+    engine::PhysicsWorld* physicsWorld = nullptr;
+    engine::Node* rootNode = nullptr;
+    std::shared_ptr<engine::Timeline> rootTimeline;
+    engine::Sprite* homeButton = nullptr;
+    engine::Sprite* nextButton = nullptr;
+    engine::Sprite* cameraButton = nullptr;
+    engine::Node* handPointer = nullptr;
+    std::shared_ptr<engine::Timeline> handTimeline;
+    engine::ParticleSystem* endSceneEffect = nullptr;
+    engine::ParticleSystem* tinyExplosion = nullptr;
+    engine::ParticleSystem* dressExplosion = nullptr;
+    engine::ParticleSystem* moveParticle = nullptr;
+    engine::Sprite* photoFrame = nullptr;
+    engine::Node* completionEffect = nullptr;
+    std::array<engine::ParticleSystem*, 5> completionStars{};
+    engine::Node* exitDialog = nullptr;
+    bool busy = false;
+
+    // --- item grid (scenes with one) -----------------------------------------------------
+    int categoryCount = 0;
+    int pageCount = 0;
+    int itemsPerPage = 0;
+    int currentPage = 0;
+    int currentCategory = 0;
+    std::array<engine::Sprite*, 2000> itemSprites{};
+    engine::Node* grid = nullptr;
+
+protected:
+    // The scene's own nodes, built after the main file (construction step 8).
+    virtual void buildScene() {}
+    // After the entering transition: the start sound and the scene's hint loops.
+    virtual void startScene() {}
+    // The scene's steps. The base handles the guard, home, next and camera first.
+    virtual bool touchBegan(engine::Touch& touch, engine::Vec2 point) {
+        (void)touch, (void)point;
+        return false;
+    }
+    virtual void touchMoved(engine::Touch& touch, engine::Vec2 point) { (void)touch, (void)point; }
+    virtual void touchEnded(engine::Touch& touch, engine::Vec2 point) { (void)touch, (void)point; }
+    // May the camera be used now?
+    virtual bool cameraAllowed() { return true; }
+    // The scene's own controls that the photo hides and shows again.
+    virtual std::vector<engine::Node*> photoControls() { return {}; }
+    // What the scene does once a flown-in item has landed.
+    virtual void itemLanded(int category) { (void)category; }
+
+    // Extra effects of a scene, created and stopped like the shared ones.
+    engine::ParticleSystem* addEffect(const std::string& file, engine::Vec2 at, int z);
+
+private:
+    bool onTouchBegan(engine::Touch& touch);
+    void onTouchMoved(engine::Touch& touch);
+    void onTouchEnded(engine::Touch& touch);
+    std::vector<engine::Node*> photoHidden();
+
+    int level_;
+    std::string className_;
+    std::string mainFile_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The top layer of every scene: the interstitial loading screen that covers an activity
+// scene while the shell is asked for an interstitial, and its sound service.
+#include "base/Animations.h"
+#include "base/Music.h"
+#include "engine/sprite.h"
+
+namespace engine {
+class Menu;
+class ParticleSystem;
+class ProgressBar;
+} // namespace engine
+
+class loadAd : public Animations, public Music {
+public:
+    void loadInterAd(engine::Node* layer, engine::Menu* menu);
+    void showImage();
+    void returnFromAD(engine::Node* node, const engine::Json& data);
+    void onCloseReturn(engine::Node* node, const engine::Json& data);
+
+    engine::Node* adLayer = nullptr;
+    engine::Menu* adMenu = nullptr;
+    engine::Sprite* loadingScreen = nullptr;
+    engine::Sprite* loadingStrip = nullptr;
+    engine::Sprite* loadingTextPanel = nullptr;
+    engine::Sprite* loadingPublisher = nullptr;
+    engine::Sprite* loadingTitle = nullptr;
+    engine::Vec2 barPosition, textPanelPosition, publisherPosition, titlePosition;
+    engine::ParticleSystem* titleSparkle = nullptr;
+    engine::ProgressBar* loadingBar = nullptr;
+
+private:
+    void showStep();
+    void endStepsAB(const char* logLine);
+    void endStepC();
+    void removeLoadingScreen();
+};
