@@ -113,15 +113,32 @@ Played play(const Config& config, const std::string& script) {
         result.scenes.emplace_back(name, std::vector<Missing>{});
         return result.scenes.back().second;
     };
+    // A scene is built in the frame in which its change starts, before its `scene` event:
+    // what goes missing in that frame belongs to the scene that comes on.
+    std::vector<Missing> thisFrame;
+    double frameTime = -1;
+    auto settle = [&](const std::string& owner) {
+        for (auto& m : thisFrame) bucket(owner).push_back(std::move(m));
+        thisFrame.clear();
+    };
     while (std::getline(in, line)) {
         Json e = Json::parse(line, nullptr, false);
         if (!e.is_object()) continue;
-        std::string ev = e.value("ev", "");
-        if (ev == "scene") scene = e.value("name", "?");
-        if (ev != "missing") continue;
-        bucket(scene).push_back({e.value("kind", "?"), e.value("name", "?"), e.value("where", "?")});
-        ++result.count;
+        const double t = e.value("t", 0.0);
+        if (t != frameTime) {
+            settle(scene);
+            frameTime = t;
+        }
+        const std::string ev = e.value("ev", "");
+        if (ev == "scene") {
+            scene = e.value("name", "?");
+            settle(scene);
+        } else if (ev == "missing") {
+            thisFrame.push_back({e.value("kind", "?"), e.value("name", "?"), e.value("where", "?")});
+            ++result.count;
+        }
     }
+    settle(scene);
     return result;
 }
 
