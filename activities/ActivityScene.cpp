@@ -235,6 +235,8 @@ void ActivityScene::ExplosionParticalPlay() {
     runAction(sequence({start(0), delay(1), start(1), delay(1), start(2), delay(1), start(3), delay(1), start(4)}));
 }
 
+bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }
+
 void ActivityScene::levelHandOver() {
     if (homeButton) homeButton->runAction(engine::scaleTo(0.2f, 0));
     if (nextButton) nextButton->runAction(engine::scaleTo(0.2f, 0));
@@ -243,90 +245,4 @@ void ActivityScene::levelHandOver() {
     LevelUp* raw = popup.get();
     addChild(popup, 20);
     raw->showLevel();
-}
-
-// --- item grid -------------------------------------------------------------------------
-
-void ActivityScene::gridFun() {
-    for (int c = 0; c < categoryCount; ++c)
-        for (int p = 0; p < pageCount; ++p)
-            for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
-    for (int s = 0; s < itemsPerPage; ++s) {
-        stopAllEffect();
-        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) item->setVisible(true);
-    }
-}
-
-void ActivityScene::gridFunOut() {
-    for (int c = 0; c < categoryCount; ++c)
-        for (int p = 0; p < pageCount; ++p)
-            for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
-    if (grid) grid->setVisible(false);
-}
-
-void ActivityScene::updateTexture(int category, const std::string& picture, engine::Node* source,
-                                  engine::Sprite* target) {
-    using namespace engine;
-    if (!target) return;
-    Vec2 from = grid && source && source->parent() ? source->parent()->convertToWorldSpace(grid->position())
-                                                   : Vec2{480, 320};
-    Vec2 to = target->parent() ? target->parent()->convertToWorldSpace(target->position()) : target->position();
-    const float scale = level_ == 6 ? 0.5f : 1.0f;
-    auto flyer = Sprite::create(picture);
-    flyer->setPosition(from);
-    flyer->setScale(scale);
-    addChild(flyer, 5);
-    if (moveParticle && (level_ == 4 || level_ == 8)) {
-        moveParticle->setPosition(from);
-        moveParticle->resetSystem();
-        ParticleSystem* particle = moveParticle;
-        moveParticle->runAction(sequence({moveTo(0.7f, to), call([particle] { particle->stopSystem(); })}));
-    }
-    // The target may be gone by the time the flyer lands (the scene was left).
-    std::weak_ptr<Node> weakTarget = target->shared_from_this();
-    Sprite* flying = flyer.get();
-    flyer->runAction(sequence({easeCubicInOut(spawn({moveTo(0.7f, to), scaleTo(0.7f, scale)})),
-                               call([this, weakTarget, flying, picture, category] {
-                                   if (auto t = std::dynamic_pointer_cast<Sprite>(weakTarget.lock())) {
-                                       t->setPicture(picture);
-                                       t->setVisible(true);
-                                   }
-                                   flying->removeFromParent();
-                                   itemLanded(category);
-                               })}));
-}
-
-// --- photo -----------------------------------------------------------------------------
-
-std::vector<engine::Node*> ActivityScene::photoHidden() {
-    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton};
-    for (auto* n : photoControls()) nodes.push_back(n);
-    return nodes;
-}
-
-void ActivityScene::forwardButtonTapped() {
-    playEffect("sounds/camera.mp3", false);
-    for (auto* n : photoHidden())
-        if (n) n->setVisible(false);
-    if (grid) grid->setVisible(false);
-    photoFrame->setVisible(true);
-    if (layoutOf(level_).hideSoundForPhoto) hideSoundBtn();
-    std::weak_ptr<engine::Node> self = shared_from_this();
-    engine::captureScreen(
-        [self, this](bool ok, const std::string& path) {
-            if (self.lock()) onScreenShot(ok, path);
-        },
-        "GalleryImageName.png");
-}
-
-void ActivityScene::onScreenShot(bool succeeded, const std::string&) {
-    if (!succeeded) return;
-    for (auto* n : photoHidden())
-        if (n) n->setVisible(true);
-    photoFrame->setVisible(false);
-    if (grid) grid->setVisible(false);
-    if (layoutOf(level_).hideSoundForPhoto) showSoundBtn();
-    bridge::sendMessage("savePhoto");
 }

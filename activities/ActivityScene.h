@@ -4,6 +4,7 @@
 // item grid with its fly-in, the photo, and the hand-over to the level-complete popup.
 // A scene supplies its main file, its own nodes (buildScene) and its steps (the touch
 // handlers); the per-level values of the button bar are a table in ActivityScene.cpp.
+// The item grid, the fly-in and the photo live in ActivityGrid.cpp.
 #include <array>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ public:
     void onEnterTransitionDidFinish() override;
 
     int level() const { return level_; }
+    // Whether the photo hides the sound toggle too (hair styling, necklace making).
+    bool hidesSoundForPhoto() const;
 
     // --- shared members ----------------------------------------------------------------
     engine::PhysicsWorld* physicsWorld = nullptr;
