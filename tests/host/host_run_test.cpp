@@ -1,6 +1,7 @@
 // The built glimmerbrook, run as a user or a tool runs it.
 #include <gtest/gtest.h>
 
+#include "app/scenes.h"
 #include "run_host.h"
 
 namespace {
@@ -138,6 +139,20 @@ TEST(HeadlessHost, TheSameScriptAndSeedGiveTheSameTrace) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_FALSE(first.out.empty());
     EXPECT_EQ(first.out, second.out);
+}
+
+TEST(HeadlessHost, StartGoesStraightToTheLevel) {
+    for (int level : {1, 2, 10}) {
+        TempFolder dir;
+        auto run = playScript("wait 1\n", dir, {"--start", std::to_string(level)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> names;
+        for (const auto& e : eventsOf(traceEvents(run.out), "scene")) names.push_back(e["name"]);
+        ASSERT_EQ(names.size(), 2u) << level;
+        EXPECT_EQ(names[0], "Policy");
+        const std::string activity = scenes::levelClassName(level);
+        EXPECT_EQ(names[1].substr(names[1].size() - std::min(names[1].size(), activity.size())), activity) << names[1];
+    }
 }
 
 TEST(HeadlessHost, ReadsTheScriptFromStandardInput) {
