@@ -1,0 +1,25 @@
+#pragma once
+// Scene files (".csb", JSON text of our own format; see docs/scene-files.md): a node tree
+// with named children, and a timeline (engine/timeline.h).
+//
+//   auto root = engine::loadSceneTree("Spa.csb");      // a new tree on every call
+//   auto timeline = engine::loadTimeline("Spa.csb");
+//   root->runAction(timeline);
+//   timeline->gotoFrameAndPause(0);
+//
+// Each file is read once per process and kept; trees are made afresh from it.
+#include <string>
+
+#include "engine/node.h"
+#include "engine/timeline.h"
+
+namespace engine {
+
+// Never null: a missing file is reported (missing "file") and gives an empty node; a file
+// with faults gives what could be read of it, the faults logged once.
+NodePtr loadSceneTree(const std::string& file);
+
+// Forgets every scene and particle file read so far (assets changed on disk).
+void clearSceneFileCache();
+
+} // namespace engine
