@@ -49,6 +49,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
+// The shell queues its calls onto the game's thread before making them, as the game takes
+// no locks.
 JNIEXPORT void JNICALL Java_com_OrvelWorks_GlimmerbrookStories_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env,
                                                                                                      jclass,
                                                                                                      jstring json) {
