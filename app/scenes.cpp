@@ -1,7 +1,11 @@
 #include "app/scenes.h"
 
 #include "app/placeholder.h"
+#include "shell/GamePlaySceneSelection.h"
+#include "shell/GamePlaySceneSnapShot.h"
+#include "shell/MainMenu.h"
 #include "shell/Policy.h"
+#include "shell/Splash.h"
 
 namespace scenes {
 
@@ -14,10 +18,10 @@ constexpr const char* kLevelClasses[10] = {
 } // namespace
 
 engine::ScenePtr policy() { return Policy::createScene(); }
-engine::ScenePtr splash() { return PlaceholderScene::createScene("Splash", 0, true); }
-engine::ScenePtr mainMenu() { return PlaceholderScene::createScene("MainMenu", 0, false); }
-engine::ScenePtr selection() { return PlaceholderScene::createScene("GamePlaySceneSelection", 0, true); }
-engine::ScenePtr snapShot() { return PlaceholderScene::createScene("GamePlaySceneSnapShot", 0, true); }
+engine::ScenePtr splash() { return Splash::createScene(); }
+engine::ScenePtr mainMenu() { return MainMenu::createScene(); }
+engine::ScenePtr selection() { return GamePlaySceneSelection::createScene(); }
+engine::ScenePtr snapShot() { return GamePlaySceneSnapShot::createScene(); }
 
 const char* levelClassName(int n) { return n >= 1 && n <= 10 ? kLevelClasses[n - 1] : ""; }
 

@@ -1,0 +1,88 @@
+#include "shell/Splash.h"
+
+#include "app/keys.h"
+#include "app/scenes.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/net/network.h"
+#include "engine/particles.h"
+#include "engine/scenefile/scenefile.h"
+#include "engine/settings.h"
+#include "engine/texture.h"
+#include "engine/timeline.h"
+#include "promotion/Promotion.h"
+
+namespace {
+constexpr const char* kSplashFile = "splashLandOrvel.csb";
+
+engine::ParticleSystem* stoppedEffect(engine::Node* layer, const char* file, engine::Vec2 at) {
+    auto effect = engine::ParticleSystem::create(file);
+    effect->setPosition(at);
+    layer->addChild(effect, 6);
+    effect->stopSystem();
+    return effect.get();
+}
+} // namespace
+
+engine::ScenePtr Splash::createScene() {
+    auto scene = engine::Scene::create();
+    auto layer = std::make_shared<Splash>();
+    if (layer->init()) scene->addChild(layer);
+    return scene;
+}
+
+bool Splash::init() {
+    setName("Splash");
+    engine::textures().removeAll();
+
+    auto& s = engine::settings();
+    for (const char* key : {keys::rulesMetaResponce, keys::rulesExitMetaResponce, keys::exitImagePath,
+                            keys::adImagePath, keys::newImagePath})
+        s.setString(key, keys::nothingCached);
+    s.setBool(keys::laodingImages, true);
+    s.setBool(keys::downloadAdImageComplete, false);
+    s.setBool(keys::downloadExitImageComplete, false);
+    s.setBool(keys::downloadThumbImageComplete, false);
+
+    podiumSparkle = stoppedEffect(this, "particles/onPodium.plist", {480, 270});
+    auto root = engine::loadSceneTree(kSplashFile);
+    splashRoot = root.get();
+    splashRoot->setPosition(480, 320);
+    splashRoot->setAnchor({0.5f, 0.5f});
+    addChild(root, 0);
+    splashTimeline = engine::loadTimeline(kSplashFile);
+    splashRoot->runAction(splashTimeline);
+    splashTimeline->gotoFrameAndPause(0);
+    stoppedEffect(this, "particles/candy_0.plist", {480, 260});
+
+    Promotion::instance().callForLinks();
+
+    splashRoot->runAction(engine::sequence({engine::delay(5.0f), engine::call([this] {
+                                                if (leaving) return;
+                                                // Answers that have not come by now are given up.
+                                                engine::http().shutdown();
+                                                loadNextScene();
+                                            })}));
+    return true;
+}
+
+void Splash::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    runAction(engine::timed({{0.0f, [this] { splashTimeline->play("timeLineSN", false); }},
+                             {1.0f,
+                              [this] {
+                                  podiumSparkle->resetSystem();
+                                  playEffect("allPubSounds/orvel-works.mp3", false);
+                              }},
+                             {1.66f, nullptr}}));
+}
+
+void Splash::loadNextScene() {
+    if (leaving) return;
+    engine::log("load next scene crash");
+    leaving = true;
+    runAction(engine::sequence({engine::delay(1.0f), engine::call([this] {
+                                    engine::director().events().removeAllListeners();
+                                    runScene(scenes::mainMenu());
+                                })}));
+}
