@@ -1,0 +1,165 @@
+#include "promotion/ExitDialogLayer.h"
+
+#include "app/keys.h"
+#include "base/bridge.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/launch.h"
+#include "engine/random.h"
+#include "engine/scenefile/scenefile.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "engine/timeline.h"
+#include "engine/url.h"
+#include "promotion/PromoLists.h"
+#include "promotion/Promotion.h"
+
+namespace {
+constexpr float kTile = 200; // the exit picture is 2 x 2 tiles of this many pixels
+}
+
+ExitDialogLayer::~ExitDialogLayer() {
+    if (engine::hasDirector() && backKeyListener) engine::director().events().removeListener(backKeyListener.get());
+}
+
+void ExitDialogLayer::onExitTransitionDidStart() {
+    leaving = true;
+    loadAd::onExitTransitionDidStart();
+}
+
+// The back-key listener has a fixed priority and no node, so it is taken off here.
+void ExitDialogLayer::onExit() {
+    leaving = true;
+    if (backKeyListener) engine::director().events().removeListener(backKeyListener.get());
+    backKeyListener.reset();
+    loadAd::onExit();
+}
+
+void ExitDialogLayer::clearDialog() {
+    if (dialogNode) dialogNode->removeFromParent();
+    dialogNode = nullptr;
+    dialogTimeline.reset();
+    textNode = yesButton = noButton = nullptr;
+    rateButton = appTile1 = appTile2 = nullptr;
+}
+
+void ExitDialogLayer::buildDefaultDialog() {
+    clearDialog();
+    const char* file = "exitMenu.csb";
+    auto root = engine::loadSceneTree(file);
+    dialogNode = root.get();
+    dialogNode->setPosition(480, 320);
+    dialogNode->setAnchor({0.5f, 0.5f});
+    dialogNode->setGlobalZ(20.0f);
+    addChild(root, 0);
+    dialogTimeline = engine::loadTimeline(file);
+    dialogNode->runAction(dialogTimeline);
+    dialogTimeline->gotoFrameAndPause(0);
+    textNode = engine::childOrReport(dialogNode, "text", file);
+    engine::Node* question = engine::childOrReport(textNode, "Sprite_1", file);
+    question->setPosition(question->position() + engine::Vec2{0, 80});
+    yesButton = engine::childOrReport(textNode, "yes", file);
+    noButton = engine::childOrReport(textNode, "no", file);
+}
+
+void ExitDialogLayer::buildDownloadedDialog() {
+    clearDialog();
+    const char* file = "exitMenuLand.csb";
+    auto root = engine::loadSceneTree(file);
+    dialogNode = root.get();
+    dialogNode->setPosition(480, 320);
+    dialogNode->setAnchor({0.5f, 0.5f});
+    dialogNode->setGlobalZ(20.0f);
+    addChild(root, 0);
+    dialogTimeline = engine::loadTimeline(file);
+    dialogNode->runAction(dialogTimeline);
+    dialogTimeline->gotoFrameAndPause(0);
+    textNode = engine::childOrReport(dialogNode, "text", file);
+    auto sprite = [&](const char* name) { return dynamic_cast<engine::Sprite*>(engine::childOrReport(textNode, name, file)); };
+    rateButton = sprite("rateus");
+    yesButton = engine::childOrReport(textNode, "yes", file);
+    noButton = engine::childOrReport(textNode, "no", file);
+    appTile1 = sprite("exitAd_0");
+    appTile2 = sprite("exitAd_1");
+
+    auto& store = engine::settings();
+    appIds = promo::parseExitList(store.getString(keys::rulesExitMetaResponce, keys::nothingCached)).appIds;
+    std::string picture = store.getString(keys::exitImagePath, keys::nothingCached);
+    if (picture == keys::nothingCached) {
+        buildDefaultDialog();
+        return;
+    }
+    tileRow = 0;
+    if (appTile1) appTile1->setPicture(picture, {0, 0, kTile, kTile});
+    if (appTile2) appTile2->setPicture(picture, {kTile, 0, kTile, kTile});
+}
+
+void ExitDialogLayer::drawTiles() {
+    if (!appTile1) return;
+    tileRow = engine::randomInt(0, 1);
+    float y = float(tileRow) * kTile;
+    appTile1->setTexture(appTile1->texture(), {0, y, kTile, kTile});
+    if (appTile2) appTile2->setTexture(appTile2->texture(), {kTile, y, kTile, kTile});
+}
+
+ExitDialogLayer::DialogButton ExitDialogLayer::dialogButtonAt(engine::Vec2 scenePoint) const {
+    if (!textNode) return DialogButton::None;
+    engine::Vec2 p = textNode->convertToNodeSpace(scenePoint);
+    auto hit = [&](const engine::Node* n) { return n && n->boundingBox().contains(p); };
+    if (hit(noButton)) return DialogButton::No;
+    if (hit(rateButton)) return DialogButton::Rate;
+    if (hit(appTile1)) return DialogButton::Tile1;
+    if (hit(appTile2)) return DialogButton::Tile2;
+    if (hit(yesButton)) return DialogButton::Yes;
+    return DialogButton::None;
+}
+
+void ExitDialogLayer::answerButton(DialogButton button) {
+    switch (button) {
+    case DialogButton::Rate: openStorePage(promo::ownAppId); break;
+    case DialogButton::Tile1: openStorePage(appIds[tileRow == 0 ? 0 : 2]); break;
+    case DialogButton::Tile2: openStorePage(appIds[tileRow == 0 ? 1 : 3]); break;
+    case DialogButton::Yes: engine::requestEnd(); break;
+    case DialogButton::No:
+    case DialogButton::None: break;
+    }
+}
+
+void ExitDialogLayer::openStorePage(const std::string& appId) {
+    std::string url = promo::storePageUrl(appId);
+    if (url.empty()) {
+        engine::log("app id \"%s\" is not a package name; no store page opened", appId.c_str());
+        return;
+    }
+    engine::openUrl(url);
+}
+
+void ExitDialogLayer::registerBackKey() {
+    if (backKeyListener) return;
+    backKeyListener = engine::KeyListener::create();
+    backKeyListener->onReleased = [this](engine::KeyCode key) {
+        if (key == engine::KeyCode::Back && onStage()) backKeyReleased();
+    };
+    engine::director().events().addListener(backKeyListener, 3);
+}
+
+void ExitDialogLayer::askForList(const char* path, std::function<void(const engine::HttpResponse&)> answered) {
+    std::weak_ptr<engine::Node> self = weak_from_this();
+    auto deliver = [self, answered = std::move(answered)](const engine::HttpResponse& answer) {
+        auto alive = self.lock();
+        auto* layer = static_cast<ExitDialogLayer*>(alive.get());
+        if (!layer || !layer->onStage()) {
+            engine::log("promotion answer for a scene that has been left; ignored");
+            return;
+        }
+        answered(answer);
+    };
+    if (!Promotion::requestList(path, deliver)) runAction(engine::call([deliver] { deliver({}); }));
+}
+
+void ExitDialogLayer::hideBanner() {
+    bridge::sendMessage("hideAd");
+    stretchBack(hostLayer);
+}
+
+void ExitDialogLayer::sendShowAd() { bridge::sendMessage("showAd"); }
