@@ -36,9 +36,13 @@ void Animations::iMover(float range, engine::Node* eye, engine::Vec2 base, engin
     engine::Vec2 w = eye->convertToWorldSpace(eye->position());
     engine::log("eye position  = %f,%f", double(w.x), double(w.y));
     int q = getQuardent(w, target);
-    engine::Vec2 next = w;
-    // An eye on the right or top edge would divide by zero; it then stays where it is.
-    if (q != 0 && w.x != engine::kDesignWidth && w.y != engine::kDesignHeight) {
+    // w is a world point and the eye is placed in its parent's space, so putting the eye
+    // at w when the finger is level with it (quadrant 0) throws it off the face. The
+    // formula itself is continuous there (the level axis adds nothing), so it applies to
+    // every quadrant. An eye on the right or top edge would divide by zero; it rests at
+    // its base point.
+    engine::Vec2 next = base;
+    if (w.x != engine::kDesignWidth && w.y != engine::kDesignHeight) {
         next.x = base.x + (range / (engine::kDesignWidth - w.x)) * (target.x - w.x);
         next.y = base.y + (range / (engine::kDesignHeight - w.y)) * (target.y - w.y);
     }

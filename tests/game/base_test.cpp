@@ -141,9 +141,16 @@ TEST(Animations, QuadrantsAndTheEyeThatFollowsAPoint) {
     layer->iMover(10, eye.get(), {200, 100}, {600, 300});
     EXPECT_NEAR(eye->position().x, 200 + 10.0f / 560 * 200, 1e-3);
     EXPECT_NEAR(eye->position().y, 100 + 10.0f / 440 * 100, 1e-3);
+    // Level with the eye's world point (quadrant 0): the eye keeps to the formula, so it
+    // does not leap to its world point, which lies in another space.
     eye->setPosition(200, 100);
-    layer->iMover(10, eye.get(), {200, 100}, {600, 200});  // level with the eye's world point
-    EXPECT_EQ(eye->position(), engine::Vec2(400, 200));
+    layer->iMover(10, eye.get(), {200, 100}, {600, 200});
+    EXPECT_NEAR(eye->position().x, 200 + 10.0f / 560 * 200, 1e-3);
+    EXPECT_NEAR(eye->position().y, 100, 1e-3);
+    // On the top edge there is no room to look: the eye rests at its base point.
+    eye->setPosition(200, 320);
+    layer->iMover(10, eye.get(), {50, 60}, {600, 300});
+    EXPECT_EQ(eye->position(), engine::Vec2(50, 60));
 }
 
 TEST(Animations, ConstructingASceneSwitchesTouchOnAndRunSceneFades) {
