@@ -32,8 +32,11 @@ echo "play: no display; playing ${#scripts[@]} story script(s) headless"
 failed=0
 for script in "${scripts[@]}"; do
   name="$(basename "$script" .script)"
+  # A level's own script (levelN) is played from that level.
+  start=()
+  if [[ "$name" =~ ^level([1-9]|10)$ ]]; then start=(--start "${BASH_REMATCH[1]}"); fi
   # Each script starts from fresh settings of its own, so the player's own are not touched.
-  if "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" \
+  if "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" "${start[@]}" \
        --shots "$out/shots/$name" --trace "$out/$name.trace.jsonl"; then
     echo "play: $name played through"
   else

@@ -92,6 +92,17 @@ int runHost(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A level's own script, story/levelN.script, is played from that level (--start N), as
+// the map and menu that lead there need not be built yet.
+std::string startLevelOf(const std::string& script) {
+    const std::string stem = fs::path(script).stem().string();
+    if (stem.rfind("level", 0) != 0 || stem.size() < 6 || stem.size() > 7) return "";
+    const std::string digits = stem.substr(5);
+    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return "";
+    const int n = std::stoi(digits);
+    return n >= 1 && n <= 10 && digits[0] != '0' ? digits : "";
+}
+
 Played play(const Config& config, const std::string& script) {
     Played result;
     TempFolder temp;
@@ -103,6 +114,7 @@ Played play(const Config& config, const std::string& script) {
     std::vector<std::string> args = {config.host, "--headless", "--script", script, "--trace", trace,
                                      "--seed", "1", "--data", (temp / "data").string()};
     if (!config.assets.empty()) args.insert(args.end(), {"--assets", config.assets});
+    if (std::string level = startLevelOf(script); !level.empty()) args.insert(args.end(), {"--start", level});
     result.status = runHost(args);
 
     std::ifstream in(trace);
