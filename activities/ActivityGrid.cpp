@@ -40,6 +40,9 @@ void ActivityScene::updateTexture(int category, const std::string& picture, engi
     flyer->setScale(scale);
     addChild(flyer, 5);
     if (moveParticle && (level_ == 4 || level_ == 8)) {
+        // One trail for the scene: a new flight takes it over, so the stop that ends an
+        // earlier flight must not cut the new trail short.
+        moveParticle->stopAllActions();
         moveParticle->setPosition(from);
         moveParticle->resetSystem();
         ParticleSystem* particle = moveParticle;

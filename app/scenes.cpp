@@ -1,5 +1,6 @@
 #include "app/scenes.h"
 
+#include "activities/grooming/GamePlaySceneMakeUp.h"
 #include "app/placeholder.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GamePlaySceneSnapShot.h"
@@ -27,6 +28,10 @@ const char* levelClassName(int n) { return n >= 1 && n <= 10 ? kLevelClasses[n -
 
 engine::ScenePtr level(int n) {
     if (n < 1 || n > 10) return nullptr;
+    switch (n) {
+    case 4: return GamePlaySceneMakeUp::createScene();
+    default: break;
+    }
     return PlaceholderScene::createScene(kLevelClasses[n - 1], n, false);
 }
 

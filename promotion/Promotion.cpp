@@ -118,10 +118,11 @@ void Promotion::download(const char* identifier, const std::string& url, const c
 
 void Promotion::onDownloadSuccess(const engine::DownloadEnd& end) {
     if (!looksLikePng(end.file)) {
-        engine::log("promotion picture %s is not a PNG; dropped", end.url.c_str());
         std::error_code ignored;
         std::filesystem::remove(end.file, ignored);
-        onDownloadError(end);
+        engine::DownloadEnd failed = end;
+        failed.error = "the picture is not a PNG";
+        onDownloadError(failed);
         return;
     }
     auto& store = engine::settings();

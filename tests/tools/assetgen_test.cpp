@@ -379,7 +379,7 @@ TEST(AssetgenProjectManifest, NamesThePicturesAndSoundsTheGameAsksFor) {
         {"HairColour/0/1.png", "200x240"},
         {"HairColour/2/Small/6.png", "64x64"},
         {"MakeUp/AppledItem1/Small/1.png", "100x100"},
-        {"MakeUp/AppledItem4/12.png", "110x50"},
+        {"MakeUp/AppledItem4/12.png", "200x44"},
         {"DressUp/AppledItem4/Small/12.png", "100x100"},
         {"DressUp/DressDown/12.png", "200x140"},
         {"TailorDress/Appleditem3/Small/6.png", "100x100"},
