@@ -1,0 +1,235 @@
+// story/level2.script played by the built glimmerbrook, as the asset checker and a player
+// run it: every step of the spa answers with its sounds, bursts and animations, at their
+// times, and the level ends on the level-complete popup of level 2 with nothing missing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
+#include "host/run_host.h"
+
+namespace {
+
+using nlohmann::json;
+
+// What the spa does, in the trace's words: "once F", "loop F" (sound effects), "stop" (all
+// effects stopped), "burst" (the end-of-step particles), "play NODE ANIM [loop]" and
+// "frame NODE N" (timelines of the scene and its two panels).
+std::string describe(const json& e) {
+    const std::string ev = e["ev"];
+    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
+    if (ev == "effect_stop") return "stop";
+    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
+    if (ev == "timeline") {
+        const std::string node = e["node"];
+        if (node != "Spa" && node != "washingHandBg" && node != "EarCleaningBg") return "";
+        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
+        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
+    }
+    return "";
+}
+
+struct Expected {
+    int step;      // the step's first entry is its anchor
+    double after;  // seconds after the anchor
+    std::string what;
+};
+
+constexpr double kMove = 1.0 / 30;  // the script moves the finger once a frame
+
+// A rub: the tap's frame jump, a rub sound on every fortieth of the moves that count, and
+// the finish on move `finishMove`; then the finish's own entries, timed from the finish.
+void addRub(std::vector<Expected>& list, int step, const std::vector<std::string>& tap, const char* sound,
+            int finishMove, const std::vector<std::pair<double, std::string>>& finish) {
+    for (auto& t : tap) list.push_back({step, 0, t});
+    if (sound)
+        for (int k = 40; k < finishMove; k += 40) list.push_back({step, k * kMove, std::string("once ") + sound});
+    for (auto& [after, what] : finish) list.push_back({step, finishMove * kMove + after, what});
+}
+
+std::vector<Expected> expectedSpa() {
+    std::vector<Expected> e = {
+        {0, 0, "once sounds/Spastart.mp3"},
+        {0, 3.0, "play Spa itemAni0 loop"},
+        // 1 drops
+        {1, 0, "once sounds/selection.mp3"},
+        {1, 0, "frame Spa 50"},
+        {1, 0, "play Spa DropWorking"},
+        {1, 0.5, "loop sounds/spadrop.mp3"},
+        {1, 3.5, "stop"},
+        {1, 3.5, "once sounds/bubbles-fluffy.mp3"},
+        {1, 4.5, "once sounds/when-show-bubble-steam.mp3"},
+        {1, 6.5, "stop"},
+        {1, 6.5, "burst"},
+        {1, 8.5, "play Spa GirlZoomin"},
+        {1, 8.5, "once sounds/drag-in-post-box.mp3"},
+        {1, 11.0, "once sounds/when-show-bubble-steam.mp3"},
+        {1, 11.0, "play Spa itemAni1 loop"},
+    };
+    // 2 mask: mask 1 from 0 to 240, finished by move 241
+    addRub(e, 2, {"once sounds/selection.mp3", "frame Spa 430"}, "sounds/maskrub.mp3", 241,
+           {{0, "stop"},
+            {0, "burst"},
+            {0, "once sounds/maks-apply.mp3"},
+            {1.5, "play Spa MaskBowalRemove"},
+            {1.5, "once sounds/drag-in-post-box.mp3"},
+            {3.8333, "play Spa itemAni2 loop"}});
+    // 3 shower
+    for (Expected x : std::vector<Expected>{{3, 0, "once sounds/selection.mp3"},
+                                            {3, 0, "frame Spa 550"},
+                                            {3, 0, "play Spa ShowerWorking"},
+                                            {3, 0.5, "loop sounds/showerrun.mp3"},
+                                            {3, 3.5, "stop"},
+                                            {3, 3.5, "burst"},
+                                            {3, 3.5, "once sounds/showerend.mp3"},
+                                            {3, 6.0, "play Spa itemAni3 loop"}})
+        e.push_back(x);
+    // 4 towel: the wet face from 255 to 20, finished by move 236
+    addRub(e, 4, {"once sounds/selection.mp3", "frame Spa 750"}, "sounds/towelrub.mp3", 236,
+           {{0, "stop"},
+            {0, "burst"},
+            {1.5, "play Spa TowalRemove"},
+            {1.5, "once sounds/drag-in-post-box.mp3"},
+            {3.8333, "play Spa itemAni4 loop"}});
+    // 5 cucumber
+    for (Expected x : std::vector<Expected>{{5, 0, "once sounds/selection.mp3"},
+                                            {5, 0, "frame Spa 860"},
+                                            {5, 0, "play Spa CocumberMove"},
+                                            {5, 1.0, "once sounds/Spadesign-apply.mp3"},
+                                            {5, 3.0, "once sounds/when-cocumber-apply.mp3"},
+                                            {5, 5.0, "burst"},
+                                            {5, 7.5, "play Spa washingHandBgShow"},
+                                            {5, 9.0, "once sounds/hands-washingstr.mp3"},
+                                            {5, 9.0, "play washingHandBg soapAni loop"}})
+        e.push_back(x);
+    // 6 soap: bubble 1 from 0 to 240, finished by move 241
+    addRub(e, 6, {"frame washingHandBg 40"}, "sounds/shampoorub.mp3", 241,
+           {{0, "stop"},
+            {0, "burst"},
+            {1.0, "play washingHandBg soapremove"},
+            {1.0, "once sounds/drag-in-post-box.mp3"},
+            {2.0, "once sounds/open-tabstr.mp3"}});
+    for (Expected x : std::vector<Expected>{// 7 faucet
+                                            {7, 0, "play washingHandBg NulWorking"},
+                                            {7, 0.5, "loop sounds/hand-shower.mp3"},
+                                            {7, 3.5, "stop"},
+                                            {7, 3.5, "once sounds/showerend.mp3"},
+                                            // 8 dryer: the selection sound looped twice
+                                            {8, 0, "play washingHandBg SteamWorking"},
+                                            {8, 0.5, "loop sounds/selection.mp3"},
+                                            {8, 2.0, "stop"},
+                                            {8, 2.5, "loop sounds/selection.mp3"},
+                                            {8, 4.0, "stop"},
+                                            {8, 4.0, "once sounds/when-hands-dryend.mp3"},
+                                            {8, 5.5, "play Spa washingHandRemove"},
+                                            {8, 6.8333, "burst"},
+                                            {8, 8.8333, "play Spa EarBgComing"},
+                                            {8, 9.8333, "play EarCleaningBg stickAni loop"}})
+        e.push_back(x);
+    // 9 ear stick: the dust from 255 to 20, finished by move 236
+    addRub(e, 9, {"frame EarCleaningBg 60"}, "sounds/towelrub.mp3", 236,
+           {{0, "stop"}, {1.0, "play Spa EarBgRemove"}, {2.0, "burst"}, {4.0, "play Spa itemAni5 loop"}});
+    // 10 perfume
+    for (Expected x : std::vector<Expected>{{10, 0, "once sounds/selection.mp3"},
+                                            {10, 0, "frame Spa 1230"},
+                                            {10, 0, "play Spa PerfumeDrop"},
+                                            {10, 0.5, "loop sounds/spadrop.mp3"},
+                                            {10, 3.5, "stop"},
+                                            {10, 4.5, "play Spa HandRubAni loop"}})
+        e.push_back(x);
+    // 11 cream: the rub sound loops from the first move on; 250 moves; the popup 2 s later
+    for (Expected x : std::vector<Expected>{{11, 0, "frame Spa 1460"},
+                                            {11, kMove, "loop sounds/shampoorub.mp3"},
+                                            {11, 250 * kMove, "stop"},
+                                            {11, 250 * kMove, "burst"},
+                                            // the popup plays it in its first frame
+                                            {11, 250 * kMove + 2.0 + kMove, "once congratulation.mp3"}})
+        e.push_back(x);
+    return e;
+}
+
+// Depth-first search of a dump tree.
+const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
+    if (match(tree)) return &tree;
+    auto children = tree.find("children");
+    if (children == tree.end()) return nullptr;
+    for (const auto& child : *children)
+        if (const json* found = findNode(child, match)) return found;
+    return nullptr;
+}
+
+class SpaPlaythrough : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new test::TempFolder;
+        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level2.script",
+                                               "--trace", "-", "--seed", "1", "--start", "2"},
+                                              *dir));
+        events = new std::vector<json>(test::traceEvents(run->out));
+    }
+    static void TearDownTestSuite() {
+        delete events;
+        delete run;
+        delete dir;
+    }
+    static test::TempFolder* dir;
+    static test::HostRun* run;
+    static std::vector<json>* events;
+};
+test::TempFolder* SpaPlaythrough::dir = nullptr;
+test::HostRun* SpaPlaythrough::run = nullptr;
+std::vector<json>* SpaPlaythrough::events = nullptr;
+
+TEST_F(SpaPlaythrough, RunsToTheEndWithNothingMissing) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    EXPECT_EQ(events->back()["ev"], "quit");
+    auto scenes = test::eventsOf(*events, "scene");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneSpa");
+    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+}
+
+TEST_F(SpaPlaythrough, EveryStepAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    std::vector<std::pair<double, std::string>> actual;
+    bool inSpa = false;
+    for (const auto& e : *events) {
+        if (e["ev"] == "scene") inSpa = e["name"] == "GamePlaySceneSpa";
+        if (!inSpa) continue;
+        std::string what = describe(e);
+        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
+    }
+    const auto expected = expectedSpa();
+    ASSERT_GE(actual.size(), expected.size());
+    int step = -1;
+    double anchor = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& x = expected[i];
+        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
+        if (x.step != step) {
+            step = x.step;
+            anchor = actual[i].first;
+        }
+        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
+    }
+}
+
+TEST_F(SpaPlaythrough, EndsOnTheLevelCompletePopupOfLevel2) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    auto dumps = test::eventsOf(*events, "dump");
+    ASSERT_FALSE(dumps.empty());
+    const json& tree = dumps.back()["tree"];
+    const json* popup = findNode(tree, [](const json& n) { return n.value("name", "") == "LevelUp"; });
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/2.png"; }),
+              nullptr);
+    for (const char* button : {"home.png", "next.png"}) {
+        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
+    }
+}
+
+} // namespace
