@@ -1,5 +1,6 @@
 #include "activities/ActivityScene.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/keys.h"
@@ -21,10 +22,12 @@ namespace {
 
 using engine::Vec2;
 
+// An extra effect of a scene and the member that keeps it.
 struct ExtraEffect {
-    const char* file;
+    const char* file;  // null: none
     Vec2 at;
     int z;
+    engine::ParticleSystem* ActivityScene::*member;
 };
 
 // The button bar and effects of each level; no value means the scene has no such element.
@@ -37,21 +40,31 @@ struct Layout {
     const char* handFile;  // null: no hand pointer
     const char* handAnimation;
     bool completionHolder;
-    bool moveParticle;          // "moveParticle.plist" at (480, 320), z 5
+    ExtraEffect finale;  // kept as dressExplosion
+    ExtraEffect extras[2];
     bool hideSoundForPhoto;
+    bool blackBand;        // over the strip above the design area, added on entering
+    int homeHandPointer;   // "HandPointerPosition" stored by the home button
+    bool cameraLeaves;     // the camera leads out of the scene (to the photo scene)
 };
 
+constexpr ExtraEffect kNoEffect{nullptr, {}, 0, nullptr};
+constexpr ExtraEffect kMoveTrail{"moveParticle.plist", {480, 320}, 5, &ActivityScene::moveParticle};
+constexpr ExtraEffect kApplySparkle{"dressSparkle.plist", {480, 320}, 5, &ActivityScene::dressSparkle};
+constexpr ExtraEffect kDressExp{"particles/dressExp.plist", {510, 50}, 6, &ActivityScene::dressExplosion};
+constexpr ExtraEffect kPartyFinale{"particles/NewEndExplosionGame.plist", {480, 640}, 6, &ActivityScene::dressExplosion};
+
 const Layout kLayouts[10] = {
-    /* 1 invitation */ {{}, false, Vec2{210, 40}, Vec2{60, 40}, {130, 40}, "HandAni2.csb", "HandAni", true, false, false},
-    /* 2 spa        */ {{}, false, Vec2{180, 40}, Vec2{40, 40}, {110, 40}, "HandAni2.csb", "HandAni", true, false, false},
-    /* 3 hair       */ {Vec2{110, 550}, true, Vec2{40, 410}, Vec2{40, 550}, {40, 480}, "HandAni1.csb", "HandAni", true, false, true},
-    /* 4 make-up    */ {Vec2{40, 410}, false, Vec2{40, 340}, Vec2{40, 550}, {40, 480}, nullptr, nullptr, false, true, false},
-    /* 5 tailor     */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, false, false},
-    /* 6 dress-up   */ {Vec2{240, 50}, false, Vec2{320, 50}, Vec2{80, 50}, {160, 50}, nullptr, nullptr, false, false, false},
-    /* 7 crown      */ {Vec2{910, 550}, true, Vec2{840, 550}, Vec2{700, 550}, {770, 550}, "CrownHandMove.csb", "HandAni1", true, false, false},
-    /* 8 necklace   */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, true, true},
-    /* 9 food       */ {{}, false, Vec2{900, 410}, Vec2{900, 550}, {900, 480}, "HandAni1.csb", "HandAni", true, false, false},
-    /* 10 party     */ {Vec2{200, 40}, false, {}, Vec2{60, 40}, {120, 40}, "PartyHandMove.csb", "HandAni0", true, false, false},
+    /* 1 invitation */ {{}, false, Vec2{210, 40}, Vec2{60, 40}, {130, 40}, "HandAni2.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, true, 1, false},
+    /* 2 spa        */ {{}, false, Vec2{180, 40}, Vec2{40, 40}, {110, 40}, "HandAni2.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 2, false},
+    /* 3 hair       */ {Vec2{110, 550}, true, Vec2{40, 410}, Vec2{40, 550}, {40, 480}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, true, false, 3, false},
+    /* 4 make-up    */ {Vec2{40, 410}, false, Vec2{40, 340}, Vec2{40, 550}, {40, 480}, nullptr, nullptr, false, kDressExp, {kMoveTrail, kNoEffect}, false, false, 4, false},
+    /* 5 tailor     */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 5, false},
+    /* 6 dress-up   */ {Vec2{240, 50}, false, Vec2{320, 50}, Vec2{80, 50}, {160, 50}, nullptr, nullptr, false, kDressExp, {kNoEffect, kNoEffect}, false, false, 6, false},
+    /* 7 crown      */ {Vec2{910, 550}, true, Vec2{840, 550}, Vec2{700, 550}, {770, 550}, "CrownHandMove.csb", "HandAni1", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 7, false},
+    /* 8 necklace   */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, kDressExp, {kMoveTrail, kApplySparkle}, true, false, 8, false},
+    /* 9 food       */ {{}, false, Vec2{900, 410}, Vec2{900, 550}, {900, 480}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 9, false},
+    /* 10 party     */ {Vec2{200, 40}, false, {}, Vec2{60, 40}, {120, 40}, "PartyHandMove.csb", "HandAni0", true, kPartyFinale, {kNoEffect, kNoEffect}, false, false, 0, true},
 };
 
 const Layout& layoutOf(int level) { return kLayouts[std::clamp(level, 1, 10) - 1]; }
@@ -143,11 +156,9 @@ void ActivityScene::LoadButton() {
 
     endSceneEffect = addEffect("particles/endScene.plist", {480, 320}, 5);
     tinyExplosion = addEffect("particles/tinyExp.plist", {480, 320}, 6);
-    if (level_ == 10)
-        dressExplosion = addEffect("particles/NewEndExplosionGame.plist", {480, 640}, 6);
-    else
-        dressExplosion = addEffect("particles/dressExp.plist", {510, 50}, 6);
-    if (l.moveParticle) moveParticle = addEffect("moveParticle.plist", {480, 320}, 5);
+    this->*l.finale.member = addEffect(l.finale.file, l.finale.at, l.finale.z);
+    for (const ExtraEffect& extra : l.extras)
+        if (extra.file) this->*extra.member = addEffect(extra.file, extra.at, extra.z);
 
     auto frame = engine::Sprite::create("frame.png");
     frame->setPosition(0, 0);
@@ -170,11 +181,21 @@ void ActivityScene::LoadButton() {
         }
     }
 
+    loadSceneControls();
     loadInterAd(this, nullptr);
 }
 
 void ActivityScene::onEnter() {
     loadAd::onEnter();
+    if (layoutOf(level_).blackBand) {
+        auto band = engine::Sprite::create("black.png");
+        band->setAnchor({0, 0});
+        band->setPosition(0, 640);
+        band->setScaleX(9.8f);
+        band->setScaleY(10.0f);
+        blackBand = band.get();
+        addChild(band, 20);
+    }
     auto dialog = exitMenu::createExitMenu(nullptr, this);
     exitDialog = dialog.get();
     if (dialog) addChild(dialog, 100);
@@ -197,7 +218,7 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
         stopAllActions();
         stopAllEffect();
         playEffect("sounds/selection.mp3", false);
-        engine::settings().setInt(keys::HandPointerPosition, level_ == 10 ? 0 : level_);
+        engine::settings().setInt(keys::HandPointerPosition, layoutOf(level_).homeHandPointer);
         engine::director().events().removeAllListeners();
         runWithInterScene(scenes::selection());
     }
@@ -208,8 +229,8 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
         engine::director().events().removeAllListeners();
         runWithInterScene(scenes::level(level_ + 1));
     }
-    if (cameraButton && cameraButton->isVisible() && cameraAllowed() && hit(cameraButton)) {
-        if (level_ == 10) {
+    if (cameraButton && cameraAllowed() && hit(cameraButton)) {
+        if (layoutOf(level_).cameraLeaves) {
             disableSceneTouch();
             engine::director().events().removeAllListeners();
         } else {
@@ -238,8 +259,8 @@ void ActivityScene::ExplosionParticalPlay() {
 bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }
 
 void ActivityScene::levelHandOver() {
-    if (homeButton) homeButton->runAction(engine::scaleTo(0.2f, 0));
-    if (nextButton) nextButton->runAction(engine::scaleTo(0.2f, 0));
+    if (homeButton) homeButton->setScale(0);
+    if (nextButton) nextButton->setScale(0);
     auto popup = LevelUp::createLevelUp(nullptr, this, level_);
     if (!popup) return;
     LevelUp* raw = popup.get();

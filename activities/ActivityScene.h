@@ -74,11 +74,16 @@ public:
     engine::ParticleSystem* endSceneEffect = nullptr;
     engine::ParticleSystem* tinyExplosion = nullptr;
     engine::ParticleSystem* dressExplosion = nullptr;
+    // Extra effects of some scenes: the trail of a flying item (make-up, necklace making)
+    // and the sparkle of an applied one (necklace making).
     engine::ParticleSystem* moveParticle = nullptr;
+    engine::ParticleSystem* dressSparkle = nullptr;
     engine::Sprite* photoFrame = nullptr;
     engine::Node* completionEffect = nullptr;
     std::array<engine::ParticleSystem*, 5> completionStars{};
     engine::Node* exitDialog = nullptr;
+    // The invitation's band over the strip that banner scaling frees at the top.
+    engine::Sprite* blackBand = nullptr;
     bool busy = false;
 
     // --- item grid (scenes with one) -----------------------------------------------------
@@ -108,6 +113,9 @@ protected:
     virtual std::vector<engine::Node*> photoControls() { return {}; }
     // What the scene does once a flown-in item has landed.
     virtual void itemLanded(int category) { (void)category; }
+    // Controls of the scene's own that the button bar builds last, just before the loading
+    // screen covers the scene (the party's second hand and end popup).
+    virtual void loadSceneControls() {}
 
     // Extra effects of a scene, created and stopped like the shared ones.
     engine::ParticleSystem* addEffect(const std::string& file, engine::Vec2 at, int z);
