@@ -2,6 +2,7 @@
 
 #include "activities/grooming/GamePlaySceneMakeUp.h"
 #include "activities/grooming/GamePlaySceneSpa.h"
+#include "activities/party/GamePlaySceneInvitation.h"
 #include "app/placeholder.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GamePlaySceneSnapShot.h"
@@ -30,6 +31,7 @@ const char* levelClassName(int n) { return n >= 1 && n <= 10 ? kLevelClasses[n -
 engine::ScenePtr level(int n) {
     if (n < 1 || n > 10) return nullptr;
     switch (n) {
+    case 1: return GamePlaySceneInvitation::createScene();
     case 2: return GamePlaySceneSpa::createScene();
     case 4: return GamePlaySceneMakeUp::createScene();
     default: break;
