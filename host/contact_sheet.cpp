@@ -5,6 +5,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <filesystem>
 
 #include "engine/capture.h"
@@ -46,8 +48,19 @@ public:
         if (font_) TTF_CloseFont(font_);
         if (startedTtf_) TTF_Quit();
     }
-    SurfacePtr render(const std::string& text) const {
+    // A label wider than `width` loses its end to an ellipsis; its start names the shot.
+    SurfacePtr render(std::string text, int width) const {
         if (!font_) return nullptr;
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font_, text.c_str(), &w, &h) == 0 && w > width) {
+            const std::string ellipsis = "\u2026";
+            while (!text.empty()) {
+                do text.pop_back();
+                while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
+                if (TTF_SizeUTF8(font_, (text + ellipsis).c_str(), &w, &h) == 0 && w <= width) break;
+            }
+            text += ellipsis;
+        }
         SDL_Surface* s = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{235, 235, 235, 255});
         return SurfacePtr(s);
     }
@@ -56,6 +69,37 @@ private:
     TTF_Font* font_ = nullptr;
     bool startedTtf_ = false;
 };
+
+// Runs of digits compare by their value, so "level2" comes before "level10".
+bool naturalLess(const std::string& a, const std::string& b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei])) ++ei;
+            while (ej < b.size() && digit(b[ej])) ++ej;
+            size_t zi = i, zj = j;
+            while (zi + 1 < ei && a[zi] == '0') ++zi;
+            while (zj + 1 < ej && b[zj] == '0') ++zj;
+            std::string_view na(a.data() + zi, ei - zi), nb(b.data() + zj, ej - zj);
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            if (ei - i != ej - j) return ei - i < ej - j;
+            i = ei, j = ej;
+        } else {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i, ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// The first folder of a path relative to the shots folder ("" for a shot at its top).
+std::string groupOf(const std::string& rel) {
+    auto slash = rel.find('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
 
 SurfacePtr loadArgb(const std::string& path) {
     SurfacePtr raw(IMG_Load(path.c_str()));
@@ -73,7 +117,7 @@ std::vector<std::string> findShots(const std::string& folder) {
         if (it->is_regular_file(ec) && it->path().extension() == ".png")
             out.push_back(fs::relative(it->path(), folder, ec).generic_string());
     }
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin(), out.end(), naturalLess);
     return out;
 }
 
@@ -100,8 +144,19 @@ bool writeContactSheet(const std::string& shotsFolder, const std::string& sheetP
         return false;
     }
 
-    const int columns = std::min<int>(kColumns, int(shots.size()));
-    const int rows = (int(shots.size()) + columns - 1) / columns;
+    // Each folder (one per story script) starts a row of its own.
+    std::vector<std::pair<int, int>> cells;  // column, row
+    int column = 0, row = 0, widest = 0;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        if (column == kColumns || (i > 0 && column > 0 && groupOf(shots[i]) != groupOf(shots[i - 1]))) {
+            column = 0;
+            ++row;
+        }
+        cells.emplace_back(column, row);
+        widest = std::max(widest, ++column);
+    }
+    const int columns = widest;
+    const int rows = row + 1;
     const int cellW = kThumbWidth + kPad, cellH = thumbHeight + kLabelHeight + kPad;
     SurfacePtr sheet(SDL_CreateRGBSurfaceWithFormat(0, kPad + columns * cellW, kPad + rows * cellH, 32,
                                                     SDL_PIXELFORMAT_ARGB8888));
@@ -113,7 +168,7 @@ bool writeContactSheet(const std::string& shotsFolder, const std::string& sheetP
 
     Font font;
     for (size_t i = 0; i < shots.size(); ++i) {
-        const int x = kPad + int(i) % columns * cellW, y = kPad + int(i) / columns * cellH;
+        const int x = kPad + cells[i].first * cellW, y = kPad + cells[i].second * cellH;
         SDL_Rect frame{x, y, kThumbWidth, thumbHeight};
         SDL_FillRect(sheet.get(), &frame, SDL_MapRGB(sheet->format, 0, 0, 0));
         if (const SurfacePtr& pic = pictures[i]) {
@@ -121,7 +176,7 @@ bool writeContactSheet(const std::string& shotsFolder, const std::string& sheetP
             SDL_SoftStretchLinear(pic.get(), nullptr, sheet.get(), &dst);
         }
         std::string label = fs::path(shots[i]).replace_extension().generic_string();
-        if (SurfacePtr text = font.render(label)) {
+        if (SurfacePtr text = font.render(label, kThumbWidth)) {
             SDL_Rect src{0, 0, std::min(text->w, kThumbWidth), text->h};
             SDL_Rect dst{x, y + thumbHeight + 2, src.w, src.h};
             SDL_BlitSurface(text.get(), &src, sheet.get(), &dst);
