@@ -367,55 +367,19 @@ private:
     unsigned count_ = 0;
 };
 
-class Ease : public Action {
+class Eased : public Action {
 public:
-    Ease(ActionPtr inner, float (*curve)(float)) : Action(inner->duration()), inner_(std::move(inner)), curve_(curve) {}
+    Eased(ActionPtr inner, Ease curve) : Action(inner->duration()), inner_(std::move(inner)), curve_(curve) {}
     void start(Node* t) override {
         Action::start(t);
         inner_->start(t);
     }
-    void update(float t) override { inner_->update(curve_(t)); }
+    void update(float t) override { inner_->update(applyEase(curve_, t)); }
 
 private:
     ActionPtr inner_;
-    float (*curve_)(float);
+    Ease curve_;
 };
-
-float cubicInOut(float t) {
-    t *= 2;
-    if (t < 1) return 0.5f * t * t * t;
-    t -= 2;
-    return 0.5f * (t * t * t + 2);
-}
-
-float bounceOut(float t) {
-    if (t < 1 / 2.75f) return 7.5625f * t * t;
-    if (t < 2 / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return 7.5625f * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return 7.5625f * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return 7.5625f * t * t + 0.984375f;
-}
-
-float bounceInOut(float t) {
-    if (t < 0.5f) return (1 - bounceOut(1 - t * 2)) * 0.5f;
-    return bounceOut(t * 2 - 1) * 0.5f + 0.5f;
-}
-
-float backInOut(float t) {
-    const float s = 1.70158f * 1.525f;
-    t *= 2;
-    if (t < 1) return 0.5f * (t * t * ((s + 1) * t - s));
-    t -= 2;
-    return 0.5f * (t * t * ((s + 1) * t + s) + 2);
-}
-
-float sineInOut(float t) { return -0.5f * (std::cos(float(M_PI) * t) - 1); }
 
 } // namespace
 
@@ -441,10 +405,11 @@ ActionPtr sequence(std::vector<ActionPtr> a) { return std::make_shared<Sequence>
 ActionPtr spawn(std::vector<ActionPtr> a) { return std::make_shared<Spawn>(std::move(a)); }
 ActionPtr repeat(ActionPtr a, unsigned n) { return std::make_shared<Repeat>(std::move(a), n, false); }
 ActionPtr repeatForever(ActionPtr a) { return std::make_shared<Repeat>(std::move(a), 0, true); }
-ActionPtr easeCubicInOut(ActionPtr a) { return std::make_shared<Ease>(std::move(a), cubicInOut); }
-ActionPtr easeBounceInOut(ActionPtr a) { return std::make_shared<Ease>(std::move(a), bounceInOut); }
-ActionPtr easeBackInOut(ActionPtr a) { return std::make_shared<Ease>(std::move(a), backInOut); }
-ActionPtr easeSineInOut(ActionPtr a) { return std::make_shared<Ease>(std::move(a), sineInOut); }
+ActionPtr ease(Ease curve, ActionPtr a) { return std::make_shared<Eased>(std::move(a), curve); }
+ActionPtr easeCubicInOut(ActionPtr a) { return ease(Ease::CubicInOut, std::move(a)); }
+ActionPtr easeBounceInOut(ActionPtr a) { return ease(Ease::BounceInOut, std::move(a)); }
+ActionPtr easeBackInOut(ActionPtr a) { return ease(Ease::BackInOut, std::move(a)); }
+ActionPtr easeSineInOut(ActionPtr a) { return ease(Ease::SineInOut, std::move(a)); }
 
 ActionPtr timed(std::initializer_list<TimedStep> steps) {
     std::vector<ActionPtr> list;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/easing.h"
 #include "engine/geometry.h"
 
 namespace engine {
@@ -83,6 +84,7 @@ ActionPtr spawn(std::vector<ActionPtr> actions);
 ActionPtr repeat(ActionPtr action, unsigned times);
 ActionPtr repeatForever(ActionPtr action);
 
+ActionPtr ease(Ease curve, ActionPtr action);
 ActionPtr easeCubicInOut(ActionPtr action);
 ActionPtr easeBounceInOut(ActionPtr action);
 ActionPtr easeBackInOut(ActionPtr action);

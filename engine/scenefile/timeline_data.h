@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scenefile/easing.h"
+#include "engine/easing.h"
 #include "engine/scenefile/json_tree.h"
 #include "engine/timeline.h"
 

@@ -1,4 +1,4 @@
-#include "engine/scenefile/easing.h"
+#include "engine/easing.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
-// The easing curves a scene file's key frames may name. A key frame's ease shapes the way
-// from that key to the next one.
+// Easing curves, shared by the eased actions and the key frames of scene-file timelines
+// (a key frame's ease shapes the way from that key to the next one).
 #include <optional>
 #include <string_view>
 
