@@ -15,31 +15,23 @@ std::shared_ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, 
 
 MenuItemImage::MenuItemImage() {
     setAnchor({0.5f, 0.5f});
-    normal_ = Sprite::create();
-    pressed_ = Sprite::create();
-    normal_->setAnchor({0, 0});
-    pressed_->setAnchor({0, 0});
-    pressed_->setVisible(false);
-    addChild(normal_);
-    addChild(pressed_);
+    face_.attach(this, 0);
 }
 
 void MenuItemImage::fitSize() {
-    setContentSize(normal_->contentSize());
+    setContentSize(face_.normalSize());
 }
 
 void MenuItemImage::setNormalImage(const std::string& picture) {
-    normal_->setPicture(picture);
+    face_.setNormal(picture);
     fitSize();
 }
 
-void MenuItemImage::setPressedImage(const std::string& picture) { pressed_->setPicture(picture); }
+void MenuItemImage::setPressedImage(const std::string& picture) { face_.setPressed(picture); }
 
 void MenuItemImage::setPressedState(bool on) {
     pressedState_ = on;
-    bool hasPressed = pressed_->texture() != nullptr;
-    pressed_->setVisible(on && hasPressed);
-    normal_->setVisible(!(on && hasPressed));
+    face_.showPressed(on);
 }
 
 void MenuItemImage::activate() {

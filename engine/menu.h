@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/events.h"
+#include "engine/button_face.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -19,8 +20,8 @@ public:
 
     void setNormalImage(const std::string& picture);
     void setPressedImage(const std::string& picture);
-    const std::string& normalImage() const { return normal_->picture(); }
-    const std::string& pressedImage() const { return pressed_->picture(); }
+    const std::string& normalImage() const { return face_.normal(); }
+    const std::string& pressedImage() const { return face_.pressed(); }
     void setCallback(Callback cb) { callback_ = std::move(cb); }
 
     bool isEnabled() const { return enabled_; }
@@ -33,7 +34,7 @@ public:
 
 private:
     void fitSize();
-    std::shared_ptr<Sprite> normal_, pressed_;
+    ButtonFace face_;
     Callback callback_;
     bool enabled_ = true;
     bool pressedState_ = false;

@@ -13,21 +13,15 @@ std::shared_ptr<Widget> Widget::create(const std::string& normal, const std::str
 
 Widget::Widget() {
     setAnchor({0.5f, 0.5f});
-    normal_ = Sprite::create();
-    pressed_ = Sprite::create();
-    normal_->setAnchor({0, 0});
-    pressed_->setAnchor({0, 0});
-    pressed_->setVisible(false);
-    addChild(normal_, -1);
-    addChild(pressed_, -1);
+    face_.attach(this, -1);
 }
 
 void Widget::setNormalImage(const std::string& picture) {
-    normal_->setPicture(picture);
-    if (contentSize() == Size{}) setContentSize(normal_->contentSize());
+    face_.setNormal(picture);
+    if (contentSize() == Size{}) setContentSize(face_.normalSize());
 }
 
-void Widget::setPressedImage(const std::string& picture) { pressed_->setPicture(picture); }
+void Widget::setPressedImage(const std::string& picture) { face_.setPressed(picture); }
 
 void Widget::setTouchEnabled(bool on) { touchEnabled_ = on; }
 
@@ -39,9 +33,7 @@ bool Widget::hit(Vec2 design) const {
 
 void Widget::setHighlighted(bool on) {
     highlighted_ = on;
-    bool hasPressed = pressed_->texture() != nullptr;
-    pressed_->setVisible(on && hasPressed);
-    normal_->setVisible(!(on && hasPressed));
+    face_.showPressed(on);
 }
 
 void Widget::onEnter() {

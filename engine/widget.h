@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/events.h"
+#include "engine/button_face.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ public:
 
     void setNormalImage(const std::string& picture);
     void setPressedImage(const std::string& picture);
-    const std::string& normalImage() const { return normal_->picture(); }
+    const std::string& normalImage() const { return face_.normal(); }
 
     // Touch is on by default for widgets made from scene files' buttons.
     void setTouchEnabled(bool on);
@@ -33,7 +34,7 @@ public:
 private:
     bool hit(Vec2 design) const;
     void setHighlighted(bool on);
-    std::shared_ptr<Sprite> normal_, pressed_;
+    ButtonFace face_;
     Handler handler_;
     bool touchEnabled_ = true;
     bool highlighted_ = false;
