@@ -27,10 +27,10 @@ public:
     }
 
 private:
-    NodePtr make(const NodeSpec& spec, const SceneDocument& doc) {
-        NodePtr node = spec.kind == NodeKind::Include ? makeIncluded(spec, doc) : makeOwn(spec);
-        apply(*node, spec, doc);
-        for (const NodeSpec& child : spec.children) {
+    NodePtr make(const NodeDesc& desc, const SceneDocument& doc) {
+        NodePtr node = desc.kind == NodeKind::Include ? makeIncluded(desc, doc) : makeOwn(desc);
+        apply(*node, desc, doc);
+        for (const NodeDesc& child : desc.children) {
             NodePtr c = make(child, doc);
             int z = c->localZ();
             node->addChild(std::move(c), z);
@@ -38,111 +38,111 @@ private:
         return node;
     }
 
-    static NodePtr makeOwn(const NodeSpec& spec) {
-        switch (spec.kind) {
+    static NodePtr makeOwn(const NodeDesc& desc) {
+        switch (desc.kind) {
         case NodeKind::Sprite: return Sprite::create();
-        case NodeKind::Particle: return ParticleSystem::create(spec.particleFile.value_or(""));
+        case NodeKind::Particle: return ParticleSystem::create(desc.particleFile.value_or(""));
         case NodeKind::Widget: return Widget::create();
-        case NodeKind::Progress: return ProgressBar::create(spec.picture.value_or(""));
+        case NodeKind::Progress: return ProgressBar::create(desc.picture.value_or(""));
         case NodeKind::Node:
         case NodeKind::Include: break;
         }
         return Node::create();
     }
 
-    NodePtr makeIncluded(const NodeSpec& spec, const SceneDocument& doc) {
-        auto included = sceneDocument(spec.include, doc.name);
+    NodePtr makeIncluded(const NodeDesc& desc, const SceneDocument& doc) {
+        auto included = sceneDocument(desc.include, doc.name);
         if (!included) return Node::create(); // reported as a missing file
         auto same = [&](const SceneDocument* d) { return d->path == included->path; };
         if (std::any_of(stack_.begin(), stack_.end(), same)) {
             std::string chain;
             for (auto* d : stack_) chain += d->name + " -> ";
-            logOnce(doc.name + ": include cycle " + chain + spec.include + "; the include is left out");
+            logOnce(doc.name + ": include cycle " + chain + desc.include + "; the include is left out");
             return Node::create();
         }
         return build(*included);
     }
 
     // The file's fields; on an include they override those of the included root.
-    void apply(Node& node, const NodeSpec& spec, const SceneDocument& doc) {
+    void apply(Node& node, const NodeDesc& desc, const SceneDocument& doc) {
         auto* sprite = dynamic_cast<Sprite*>(&node);
         auto* widget = dynamic_cast<Widget*>(&node);
         auto* bar = dynamic_cast<ProgressBar*>(&node);
         auto* particles = dynamic_cast<ParticleSystem*>(&node);
         auto misfit = [&](const char* field) {
-            logOnce(doc.name + ": \"" + field + "\" on the include of " + spec.include +
+            logOnce(doc.name + ": \"" + field + "\" on the include of " + desc.include +
                     " does not apply to its root (a " + node.kind() + "); ignored");
         };
-        const bool included = spec.kind == NodeKind::Include;
+        const bool included = desc.kind == NodeKind::Include;
 
-        if (spec.picture) {
+        if (desc.picture) {
             if (sprite) {
-                if (spec.region)
-                    sprite->setPicture(*spec.picture, *spec.region);
+                if (desc.region)
+                    sprite->setPicture(*desc.picture, *desc.region);
                 else
-                    sprite->setPicture(*spec.picture);
+                    sprite->setPicture(*desc.picture);
             } else if (bar && included) {
-                bar->setSprite(Sprite::create(*spec.picture));
+                bar->setSprite(Sprite::create(*desc.picture));
             } else if (!bar) {
                 misfit("picture");
             }
         }
-        if (spec.region && !spec.picture) {
+        if (desc.region && !desc.picture) {
             if (sprite)
-                sprite->setPicture(sprite->picture(), *spec.region);
+                sprite->setPicture(sprite->picture(), *desc.region);
             else
                 misfit("region");
         }
-        if (spec.flipX || spec.flipY) {
+        if (desc.flipX || desc.flipY) {
             if (sprite) {
-                if (spec.flipX) sprite->setFlippedX(*spec.flipX);
-                if (spec.flipY) sprite->setFlippedY(*spec.flipY);
+                if (desc.flipX) sprite->setFlippedX(*desc.flipX);
+                if (desc.flipY) sprite->setFlippedY(*desc.flipY);
             } else {
                 misfit("flipX");
             }
         }
-        if (spec.normal || spec.pressed || spec.touchEnabled) {
+        if (desc.normal || desc.pressed || desc.touchEnabled) {
             if (widget) {
-                if (spec.normal) widget->setNormalImage(*spec.normal);
-                if (spec.pressed) widget->setPressedImage(*spec.pressed);
-                if (spec.touchEnabled) widget->setTouchEnabled(*spec.touchEnabled);
+                if (desc.normal) widget->setNormalImage(*desc.normal);
+                if (desc.pressed) widget->setPressedImage(*desc.pressed);
+                if (desc.touchEnabled) widget->setTouchEnabled(*desc.touchEnabled);
             } else {
                 misfit("normal");
             }
         }
-        if (spec.percentage || spec.midpoint || spec.barChangeRate) {
+        if (desc.percentage || desc.midpoint || desc.barChangeRate) {
             if (bar) {
-                if (spec.midpoint) bar->setMidpoint(*spec.midpoint);
-                if (spec.barChangeRate) bar->setBarChangeRate(*spec.barChangeRate);
-                if (spec.percentage) bar->setPercentage(*spec.percentage);
+                if (desc.midpoint) bar->setMidpoint(*desc.midpoint);
+                if (desc.barChangeRate) bar->setBarChangeRate(*desc.barChangeRate);
+                if (desc.percentage) bar->setPercentage(*desc.percentage);
             } else {
                 misfit("percentage");
             }
         }
-        if (included && spec.particleFile) misfit("file");
-        if (spec.active) {
+        if (included && desc.particleFile) misfit("file");
+        if (desc.active) {
             if (particles) {
-                if (!*spec.active) particles->stopQuietly();
+                if (!*desc.active) particles->stopQuietly();
             } else {
                 misfit("active");
             }
         }
 
-        if (spec.name) node.setName(*spec.name);
-        if (spec.tag) node.setTag(*spec.tag);
-        if (spec.size) node.setContentSize(*spec.size);
-        if (spec.anchor) node.setAnchor(*spec.anchor);
-        if (spec.position) node.setPosition(*spec.position);
-        if (spec.scale) {
-            node.setScaleX(spec.scale->x);
-            node.setScaleY(spec.scale->y);
+        if (desc.name) node.setName(*desc.name);
+        if (desc.tag) node.setTag(*desc.tag);
+        if (desc.size) node.setContentSize(*desc.size);
+        if (desc.anchor) node.setAnchor(*desc.anchor);
+        if (desc.position) node.setPosition(*desc.position);
+        if (desc.scale) {
+            node.setScaleX(desc.scale->x);
+            node.setScaleY(desc.scale->y);
         }
-        if (spec.rotation) node.setRotation(*spec.rotation);
-        if (spec.opacity) node.setOpacity(*spec.opacity);
-        if (spec.color) node.setColor(*spec.color);
-        if (spec.visible) node.setVisible(*spec.visible);
-        if (spec.z) node.setLocalZ(*spec.z);
-        if (spec.globalZ) node.setGlobalZ(*spec.globalZ);
+        if (desc.rotation) node.setRotation(*desc.rotation);
+        if (desc.opacity) node.setOpacity(*desc.opacity);
+        if (desc.color) node.setColor(*desc.color);
+        if (desc.visible) node.setVisible(*desc.visible);
+        if (desc.z) node.setLocalZ(*desc.z);
+        if (desc.globalZ) node.setGlobalZ(*desc.globalZ);
     }
 
     std::vector<const SceneDocument*> stack_; // files being built, outermost first

@@ -41,7 +41,7 @@ std::shared_ptr<SceneDocument> readDocument(const std::string& name, const std::
                 problems.add("version " + v.describe() + " is not known (1 is); read as version 1");
         }
         if (JsonRef root = json.find("root")) {
-            doc->root = readNodeSpec(root, "", problems);
+            doc->root = readNodeDesc(root, "", problems);
             doc->hasRoot = true;
         } else {
             problems.add("has no \"root\" node; its tree is an empty node");

@@ -1,11 +1,11 @@
 #pragma once
-// Scene files read once per process: the node specs and the timeline of each file, kept
+// Scene files read once per process: the node descs and the timeline of each file, kept
 // by the file's full path.
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/scenefile/node_spec.h"
+#include "engine/scenefile/node_desc.h"
 #include "engine/scenefile/timeline_data.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ struct SceneDocument {
     std::string name;  // as the game asked for it ("Spa.csb")
     std::string path;  // where it was found
     bool hasRoot = false;
-    NodeSpec root;
+    NodeDesc root;
     std::shared_ptr<const TimelineData> timeline;
 };
 

@@ -79,9 +79,9 @@ bool parseArgs(int argc, char** argv, Options& options, std::string& error) {
 }
 
 void list(const Manifest& manifest) {
-    for (const PictureSpec& p : manifest.pictures)
+    for (const PictureDesc& p : manifest.pictures)
         std::printf("%s %dx%d\n", p.name.c_str(), p.width, p.height);
-    for (const SoundSpec& s : manifest.sounds) std::printf("%s %.2fs\n", s.name.c_str(), s.duration);
+    for (const SoundDesc& s : manifest.sounds) std::printf("%s %.2fs\n", s.name.c_str(), s.duration);
 }
 
 bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
@@ -93,7 +93,7 @@ bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
 // Characters the fonts lack are mistakes in the manifest: they are reported before
 // anything is written.
 bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string& manifestPath) {
-    for (const PictureSpec& picture : manifest.pictures) {
+    for (const PictureDesc& picture : manifest.pictures) {
         for (const Layer& layer : picture.layers) {
             if (layer.kind == LayerKind::Shape) continue;
             bool emoji = layer.kind == LayerKind::Emoji;
@@ -126,7 +126,7 @@ int generate(const Manifest& manifest, const Options& options) {
     if (ec) return writeError(options.output, "cannot create the folder: " + ec.message());
 
     std::uintmax_t bytes = 0;
-    for (const PictureSpec& picture : manifest.pictures) {
+    for (const PictureDesc& picture : manifest.pictures) {
         const fs::path path = out / picture.name;
         fs::create_directories(path.parent_path(), ec);
         std::string error;
@@ -136,7 +136,7 @@ int generate(const Manifest& manifest, const Options& options) {
         if (!error.empty()) return writeError(picture.name, error);
         bytes += fs::file_size(path, ec);
     }
-    for (const SoundSpec& sound : manifest.sounds) {
+    for (const SoundDesc& sound : manifest.sounds) {
         const fs::path path = out / sound.name;
         fs::create_directories(path.parent_path(), ec);
         std::string error;

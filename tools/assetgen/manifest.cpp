@@ -212,10 +212,10 @@ Layer parseLayer(const Reader& in, const std::string& pictureName, const Index& 
     return layer;
 }
 
-PictureSpec parsePicture(const Reader& in, const std::string& name, const Index& index,
+PictureDesc parsePicture(const Reader& in, const std::string& name, const Index& index,
                          Where& where) {
     in.allowOnly({"name", "range", "note", "size", "layers"});
-    PictureSpec picture;
+    PictureDesc picture;
     picture.name = name;
     if (!in.has("size")) fail(where, "a picture needs \"size\": [width, height]");
     const Json& size = in.raw("size");
@@ -244,10 +244,10 @@ const std::map<std::string, SoundKind> kSounds = {{"tone", SoundKind::Tone},
                                                   {"noise", SoundKind::Noise},
                                                   {"tune", SoundKind::Tune}};
 
-SoundSpec parseSound(const Reader& in, const std::string& name, int position, Where& where) {
+SoundDesc parseSound(const Reader& in, const std::string& name, int position, Where& where) {
     in.allowOnly({"name", "range", "note", "sound", "duration", "freq", "to", "notes", "beat",
                   "wave", "envelope", "volume", "repeat", "cutoff", "rate", "step"});
-    SoundSpec sound;
+    SoundDesc sound;
     sound.name = name;
     if (!in.has("sound")) fail(where, "a sound needs \"sound\" (tone, chirp, chord, noise, tune)");
     std::string kind = in.string("sound");

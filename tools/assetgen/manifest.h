@@ -48,7 +48,7 @@ struct Layer {
     std::uint32_t seed = 0;    // bubbles
 };
 
-struct PictureSpec {
+struct PictureDesc {
     std::string name;
     int width = 0, height = 0;
     std::vector<Layer> layers;
@@ -58,7 +58,7 @@ enum class SoundKind { Tone, Chirp, Chord, Noise, Tune };
 enum class Wave { Sine, Triangle, Square };
 enum class Envelope { Held, Hit };
 
-struct SoundSpec {
+struct SoundDesc {
     std::string name;
     SoundKind kind = SoundKind::Tone;
     double duration = 0.3;                   // seconds
@@ -76,8 +76,8 @@ struct SoundSpec {
 };
 
 struct Manifest {
-    std::vector<PictureSpec> pictures;
-    std::vector<SoundSpec> sounds;
+    std::vector<PictureDesc> pictures;
+    std::vector<SoundDesc> sounds;
 };
 
 // Parses and checks a whole manifest, expanding numbered entries. Throws ManifestError.

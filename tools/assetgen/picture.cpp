@@ -340,9 +340,9 @@ bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, std::strin
 
 }  // namespace
 
-Image drawPicture(const PictureSpec& spec, const Fonts& fonts, std::string& error) {
-    Image canvas(spec.width, spec.height);
-    for (const Layer& layer : spec.layers)
+Image drawPicture(const PictureDesc& desc, const Fonts& fonts, std::string& error) {
+    Image canvas(desc.width, desc.height);
+    for (const Layer& layer : desc.layers)
         if (!drawLayer(canvas, layer, fonts, error)) return {};
     return canvas;
 }

@@ -11,6 +11,6 @@
 namespace assetgen {
 
 // Returns the picture, or an empty image with `error` set.
-Image drawPicture(const PictureSpec& spec, const Fonts& fonts, std::string& error);
+Image drawPicture(const PictureDesc& desc, const Fonts& fonts, std::string& error);
 
 }  // namespace assetgen

@@ -56,7 +56,7 @@ private:
 
 double semitones(double base, double steps) { return base * std::pow(2.0, steps / 12.0); }
 
-std::vector<double> bursts(const SoundSpec& s, std::size_t count) {
+std::vector<double> bursts(const SoundDesc& s, std::size_t count) {
     std::vector<double> out(count, 0.0);
     const double segment = s.duration / s.repeat;
     // Repeated bursts leave a gap after each one, so they are heard as separate.
@@ -98,7 +98,7 @@ std::vector<double> bursts(const SoundSpec& s, std::size_t count) {
 }
 
 // The notes one after another, each plucked, over a soft bass on the base note.
-std::vector<double> tune(const SoundSpec& s, std::size_t count) {
+std::vector<double> tune(const SoundDesc& s, std::size_t count) {
     std::vector<double> out(count, 0.0);
     const double beat = s.beat > 0 ? s.beat : s.duration / static_cast<double>(s.notes.size());
     const double dt = 1.0 / s.rate;
@@ -123,12 +123,12 @@ std::vector<double> tune(const SoundSpec& s, std::size_t count) {
 
 }  // namespace
 
-std::vector<std::int16_t> synthesize(const SoundSpec& spec) {
-    auto count = static_cast<std::size_t>(std::lround(spec.duration * spec.rate));
-    std::vector<double> wave = spec.kind == SoundKind::Tune ? tune(spec, count) : bursts(spec, count);
+std::vector<std::int16_t> synthesize(const SoundDesc& desc) {
+    auto count = static_cast<std::size_t>(std::lround(desc.duration * desc.rate));
+    std::vector<double> wave = desc.kind == SoundKind::Tune ? tune(desc, count) : bursts(desc, count);
     double peak = 0;
     for (double v : wave) peak = std::max(peak, std::abs(v));
-    double gain = peak > 0 ? spec.volume / peak : 0;
+    double gain = peak > 0 ? desc.volume / peak : 0;
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(wave[i] * gain, -1.0, 1.0) * 32767.0));

@@ -10,8 +10,8 @@
 
 namespace assetgen {
 
-// Mono 16-bit samples at spec.rate, peak-normalised to spec.volume.
-std::vector<std::int16_t> synthesize(const SoundSpec& spec);
+// Mono 16-bit samples at desc.rate, peak-normalised to desc.volume.
+std::vector<std::int16_t> synthesize(const SoundDesc& desc);
 
 // Constant bit rate mono MP3 with a LAME info frame; empty with `error` set on failure.
 std::vector<unsigned char> encodeMp3(const std::vector<std::int16_t>& samples, int rate,

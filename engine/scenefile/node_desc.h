@@ -17,7 +17,7 @@ enum class NodeKind { Node, Sprite, Particle, Widget, Progress, Include };
 
 const char* nodeKindName(NodeKind kind);
 
-struct NodeSpec {
+struct NodeDesc {
     NodeKind kind = NodeKind::Node;
     std::string include; // the file whose tree this node is (Include)
 
@@ -45,10 +45,10 @@ struct NodeSpec {
     std::optional<float> percentage;
     std::optional<Vec2> midpoint, barChangeRate;
 
-    std::vector<NodeSpec> children;
+    std::vector<NodeDesc> children;
 };
 
 // Reads one node and its children. `path` names the node in messages ("girl/MainBone").
-NodeSpec readNodeSpec(JsonRef json, const std::string& path, Problems& problems, int depth = 0);
+NodeDesc readNodeDesc(JsonRef json, const std::string& path, Problems& problems, int depth = 0);
 
 } // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/scenefile/node_spec.h"
+#include "engine/scenefile/node_desc.h"
 
 #include <string_view>
 
@@ -109,29 +109,29 @@ const char* nodeKindName(NodeKind kind) {
     return "include";
 }
 
-NodeSpec readNodeSpec(JsonRef json, const std::string& path, Problems& problems, int depth) {
-    NodeSpec spec;
+NodeDesc readNodeDesc(JsonRef json, const std::string& path, Problems& problems, int depth) {
+    NodeDesc desc;
     if (!json.isObject()) {
         problems.add(nodeLabel(path) + " must be an object, not " + json.describe());
-        return spec;
+        return desc;
     }
     Reader r(json, path, problems);
 
     if (JsonRef inc = json.find("include")) {
         if (inc.isString() && !inc.string().empty()) {
-            spec.kind = NodeKind::Include;
-            spec.include = std::string(inc.string());
+            desc.kind = NodeKind::Include;
+            desc.include = std::string(inc.string());
             if (json.contains("type")) r.problem("type", "is ignored on an include: the included root keeps its own");
         } else {
             r.problem("include", "must be the name of a scene file, not " + inc.describe());
         }
     }
-    if (spec.kind != NodeKind::Include) {
+    if (desc.kind != NodeKind::Include) {
         if (JsonRef type = json.find("type")) {
             bool known = false;
             for (auto& k : kKinds)
                 if (type.isString() && k.name == type.string()) {
-                    spec.kind = k.kind;
+                    desc.kind = k.kind;
                     known = true;
                 }
             if (!known)
@@ -145,45 +145,45 @@ NodeSpec readNodeSpec(JsonRef json, const std::string& path, Problems& problems,
         const FieldInfo* info = fieldInfo(key);
         if (!info)
             r.problem(key, "is not a node field; ignored");
-        else if (info->owners != kCommon && spec.kind != NodeKind::Include && !(info->owners & ownerBit(spec.kind)))
-            r.problem(key, std::string("does not apply to a node of type ") + nodeKindName(spec.kind) + "; ignored");
+        else if (info->owners != kCommon && desc.kind != NodeKind::Include && !(info->owners & ownerBit(desc.kind)))
+            r.problem(key, std::string("does not apply to a node of type ") + nodeKindName(desc.kind) + "; ignored");
     }
 
-    r.field(spec.name, "name", asString, "a string");
-    r.field(spec.tag, "tag", asInt, "a whole number");
-    r.field(spec.position, "position", asVec2, "[x, y]");
-    r.field(spec.anchor, "anchor", asVec2, "[x, y]");
-    r.field(spec.size, "size", asSize, "[width, height]");
-    r.field(spec.scale, "scale", asScale, "a number or [x, y]");
-    r.field(spec.rotation, "rotation", asFloat, "a number of degrees");
-    r.field(spec.opacity, "opacity", asOpacity, "a number from 0 to 255");
-    r.field(spec.color, "color", asColor, "[r, g, b] or \"#rrggbb\"");
-    r.field(spec.visible, "visible", asBool, "true or false");
-    r.field(spec.z, "z", asInt, "a whole number");
-    r.field(spec.globalZ, "globalZ", asFloat, "a number");
+    r.field(desc.name, "name", asString, "a string");
+    r.field(desc.tag, "tag", asInt, "a whole number");
+    r.field(desc.position, "position", asVec2, "[x, y]");
+    r.field(desc.anchor, "anchor", asVec2, "[x, y]");
+    r.field(desc.size, "size", asSize, "[width, height]");
+    r.field(desc.scale, "scale", asScale, "a number or [x, y]");
+    r.field(desc.rotation, "rotation", asFloat, "a number of degrees");
+    r.field(desc.opacity, "opacity", asOpacity, "a number from 0 to 255");
+    r.field(desc.color, "color", asColor, "[r, g, b] or \"#rrggbb\"");
+    r.field(desc.visible, "visible", asBool, "true or false");
+    r.field(desc.z, "z", asInt, "a whole number");
+    r.field(desc.globalZ, "globalZ", asFloat, "a number");
 
-    const unsigned bit = spec.kind == NodeKind::Include ? ~0u : ownerBit(spec.kind);
-    if (bit & (kSprite | kProgress)) r.field(spec.picture, "picture", asString, "a picture name");
+    const unsigned bit = desc.kind == NodeKind::Include ? ~0u : ownerBit(desc.kind);
+    if (bit & (kSprite | kProgress)) r.field(desc.picture, "picture", asString, "a picture name");
     if (bit & kSprite) {
-        r.field(spec.region, "region", asRect, "[x, y, width, height]");
-        r.field(spec.flipX, "flipX", asBool, "true or false");
-        r.field(spec.flipY, "flipY", asBool, "true or false");
+        r.field(desc.region, "region", asRect, "[x, y, width, height]");
+        r.field(desc.flipX, "flipX", asBool, "true or false");
+        r.field(desc.flipY, "flipY", asBool, "true or false");
     }
     if (bit & kParticle) {
-        r.field(spec.particleFile, "file", asString, "a particle file name");
-        r.field(spec.active, "active", asBool, "true or false");
-        if (spec.kind == NodeKind::Particle && !spec.particleFile)
+        r.field(desc.particleFile, "file", asString, "a particle file name");
+        r.field(desc.active, "active", asBool, "true or false");
+        if (desc.kind == NodeKind::Particle && !desc.particleFile)
             r.problem("file", "is missing: the particle node stays empty");
     }
     if (bit & kWidget) {
-        r.field(spec.normal, "normal", asString, "a picture name");
-        r.field(spec.pressed, "pressed", asString, "a picture name");
-        r.field(spec.touchEnabled, "touchEnabled", asBool, "true or false");
+        r.field(desc.normal, "normal", asString, "a picture name");
+        r.field(desc.pressed, "pressed", asString, "a picture name");
+        r.field(desc.touchEnabled, "touchEnabled", asBool, "true or false");
     }
     if (bit & kProgress) {
-        r.field(spec.percentage, "percentage", asPercentage, "a number from 0 to 100");
-        r.field(spec.midpoint, "midpoint", asUnitPoint, "[x, y] within 0..1");
-        r.field(spec.barChangeRate, "barChangeRate", asUnitPoint, "[x, y] within 0..1");
+        r.field(desc.percentage, "percentage", asPercentage, "a number from 0 to 100");
+        r.field(desc.midpoint, "midpoint", asUnitPoint, "[x, y] within 0..1");
+        r.field(desc.barChangeRate, "barChangeRate", asUnitPoint, "[x, y] within 0..1");
     }
 
     if (JsonRef kids = json.find("children")) {
@@ -192,17 +192,17 @@ NodeSpec readNodeSpec(JsonRef json, const std::string& path, Problems& problems,
         } else if (depth >= kMaxDepth) {
             r.problem("children", "nest deeper than " + std::to_string(kMaxDepth) + " levels; left out");
         } else {
-            spec.children.reserve(kids.size());
+            desc.children.reserve(kids.size());
             for (size_t i = 0; i < kids.size(); ++i) {
                 JsonRef child = kids[i];
                 std::string name(child.find("name").string());
                 if (name.empty()) name = "#" + std::to_string(i);
                 std::string childPath = path.empty() ? name : path + "/" + name;
-                spec.children.push_back(readNodeSpec(child, childPath, problems, depth + 1));
+                desc.children.push_back(readNodeDesc(child, childPath, problems, depth + 1));
             }
         }
     }
-    return spec;
+    return desc;
 }
 
 } // namespace engine
