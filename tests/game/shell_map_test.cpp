@@ -137,15 +137,15 @@ TEST(ShellMap, TwoLevelButtonsInQuickSuccessionStartOnlyTheFirst) {
     stage.events.clear();
     tapNode(stage, button(map, 3));
     tapNode(stage, button(map, 5));
+    EXPECT_EQ(map->selectedIndex, 3);
     stage.frames(1);
     tapNode(stage, button(map, 7));
-    stage.seconds(1);
+    stage.seconds(1);  // the map is gone after its fade
 
     auto scenes = stage.eventsOf("scene");
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_NE(scenes[0]["name"].get<std::string>().find(scenes::levelClassName(4)), std::string::npos)
         << scenes[0]["name"];
-    EXPECT_EQ(map->selectedIndex, 3);
     int started = 0;
     for (auto& e : stage.eventsOf("log")) started += e["text"] == "touch is working";
     EXPECT_EQ(started, 1);
