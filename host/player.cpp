@@ -71,7 +71,11 @@ bool ScriptPlayer::play(const Command& cmd) {
         }
         return !stopped();
     }
-    case K::Tap: return touch(Down, cmd.p) && touch(Up, cmd.p);
+    case K::Tap: {
+        // The finger lifts where it went down, even if the press changed the scene.
+        engine::Vec2 at;
+        return resolve(cmd.p, at) && touchAt(Down, at) && touchAt(Up, at);
+    }
     case K::Down: return touch(Down, cmd.p);
     case K::Move: return touch(Move, cmd.p);
     case K::Up: return touch(Up, cmd.p);

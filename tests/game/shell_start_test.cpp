@@ -135,8 +135,10 @@ TEST(ShellStart, SplashAsksForThePromotionListsAndGivesUpTheAnswersAfterFiveSeco
     test::PromoStage stage;
     testsupport::PromoServer server(test::promoPictures());
     // Answers that come in real time after the splash's timer has run out in game time.
-    server.setDelay(testsupport::PromoServer::exitListPath, std::chrono::milliseconds(1000));
-    server.setDelay(testsupport::PromoServer::startListPath, std::chrono::milliseconds(1000));
+    // The six seconds of game time run as fast as the machine allows, which on a loaded
+    // machine under the sanitizers can take more than a second: the answers wait longer.
+    server.setDelay(testsupport::PromoServer::exitListPath, std::chrono::milliseconds(3500));
+    server.setDelay(testsupport::PromoServer::startListPath, std::chrono::milliseconds(3500));
     stage.use(server);
     stage.director.end();
     game::applicationDidFinishLaunching();
@@ -146,7 +148,7 @@ TEST(ShellStart, SplashAsksForThePromotionListsAndGivesUpTheAnswersAfterFiveSeco
 
     stage.seconds(5);  // past 5.4 s: the splash's timer shuts the client down
     EXPECT_EQ(engine::http().pending(), 0u);
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1600);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4000);
     while (std::chrono::steady_clock::now() < until) {
         engine::pollNetwork();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
