@@ -91,22 +91,16 @@ bool ActivityScene::initActivity(engine::PhysicsWorld* world) {
     accelerometer->onAcceleration = [](const engine::Acceleration&) {};
     events.addListener(accelerometer, this);
 
-    auto touch = engine::TouchListener::create();
-    touch->swallows = true;
-    touch->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    touch->onMoved = [this](engine::Touch& t) { onTouchMoved(t); };
-    touch->onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
-    touch->onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
-    events.addListener(touch, this);
+    engine::listenToTouches(
+        this, [this](engine::Touch& t) { return onTouchBegan(t); }, [this](engine::Touch& t) { onTouchMoved(t); },
+        [this](engine::Touch& t) { onTouchEnded(t); });
 
     auto root = engine::loadSceneTree(mainFile_);
     rootNode = root.get();
     rootNode->setPosition(480, 320);
     rootNode->setAnchor({0.5f, 0.5f});
     addChild(root, 0);
-    rootTimeline = engine::loadTimeline(mainFile_);
-    rootNode->runAction(rootTimeline);
-    rootTimeline->gotoFrameAndPause(0);
+    rootTimeline = engine::runHeldTimeline(rootNode, mainFile_);
     buildScene();
 
     LoadButton();
@@ -123,11 +117,7 @@ void ActivityScene::setPhyWorld(engine::PhysicsWorld* world) {
 }
 
 engine::ParticleSystem* ActivityScene::addEffect(const std::string& file, engine::Vec2 at, int z) {
-    auto effect = engine::ParticleSystem::create(file);
-    effect->setPosition(at);
-    addChild(effect, z);
-    effect->stopSystem();
-    return effect.get();
+    return engine::addStoppedEffect(this, file, at, z);
 }
 
 void ActivityScene::LoadButton() {
@@ -147,9 +137,7 @@ void ActivityScene::LoadButton() {
 
     if (l.handFile) {
         handPointer = engine::childOrReport(rootNode, "HandPointer", mainFile_);
-        handTimeline = engine::loadTimeline(l.handFile);
-        handPointer->runAction(handTimeline);
-        handTimeline->gotoFrameAndPause(0);
+        handTimeline = engine::runHeldTimeline(handPointer, l.handFile);
         handPointer->setVisible(false);
         handTimeline->play(l.handAnimation, true);
     }

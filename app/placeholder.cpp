@@ -28,10 +28,7 @@ bool PlaceholderScene::init(const std::string& standsFor, int level, bool toMain
     home->setPosition(60, 40);
     homeButton = home.get();
     addChild(home, 1);
-    auto listener = engine::TouchListener::create();
-    listener->swallows = true;
-    listener->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    engine::director().events().addListener(listener, this);
+    engine::listenToTouches(this, [this](engine::Touch& t) { return onTouchBegan(t); });
     if (level >= 1 && level <= 10) engine::settings().setInt(keys::HandPointerPosition, level);
     return true;
 }

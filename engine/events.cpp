@@ -196,4 +196,16 @@ void EventDispatcher::acceleration(const Acceleration& a) {
     purge();
 }
 
+std::shared_ptr<TouchListener> listenToTouches(Node* node, std::function<bool(Touch&)> began,
+                                               std::function<void(Touch&)> moved, std::function<void(Touch&)> ended) {
+    auto listener = TouchListener::create();
+    listener->swallows = true;
+    listener->onBegan = std::move(began);
+    listener->onMoved = std::move(moved);
+    listener->onEnded = ended;
+    listener->onCancelled = std::move(ended);
+    director().events().addListener(listener, node);
+    return listener;
+}
+
 } // namespace engine

@@ -88,6 +88,13 @@ public:
 
 using ListenerPtr = std::shared_ptr<Listener>;
 
+// A swallowing one-by-one touch listener of `node`, registered with the director's
+// dispatcher: a touch is claimed when `began` answers true, and a cancelled touch ends
+// as an ended one does.
+std::shared_ptr<TouchListener> listenToTouches(Node* node, std::function<bool(Touch&)> began,
+                                               std::function<void(Touch&)> moved = {},
+                                               std::function<void(Touch&)> ended = {});
+
 class EventDispatcher {
 public:
     // Active while `node` runs; ordered by the node's place in the drawing order.

@@ -204,4 +204,12 @@ void ParticleSystem::draw(Renderer& r, const DrawState& s) {
     }
 }
 
+ParticleSystem* addStoppedEffect(Node* parent, const std::string& file, Vec2 at, int z) {
+    auto effect = ParticleSystem::create(file);
+    effect->setPosition(at);
+    if (parent) parent->addChild(effect, z);
+    effect->stopSystem();
+    return effect.get();
+}
+
 } // namespace engine

@@ -86,4 +86,8 @@ private:
 
 using ParticleSystemPtr = std::shared_ptr<ParticleSystem>;
 
+// An effect placed at `at` in `parent` at local z `z` and stopped at once (made ready for
+// a scene's steps to start it).
+ParticleSystem* addStoppedEffect(Node* parent, const std::string& file, Vec2 at, int z);
+
 } // namespace engine

@@ -235,4 +235,11 @@ void Timeline::applyFrame(int frame, bool force) {
     }
 }
 
+TimelinePtr runHeldTimeline(Node* node, const std::string& file) {
+    TimelinePtr timeline = loadTimeline(file);
+    if (node) node->runAction(timeline);
+    timeline->gotoFrameAndPause(0);
+    return timeline;
+}
+
 } // namespace engine

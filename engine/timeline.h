@@ -103,4 +103,8 @@ using TimelinePtr = std::shared_ptr<Timeline>;
 // missing file is reported and gives a timeline without animations.
 TimelinePtr loadTimeline(const std::string& file);
 
+// The file's timeline run on `node` and shown at frame 0, paused: how a scene sets up the
+// timelines of its nodes.
+TimelinePtr runHeldTimeline(Node* node, const std::string& file);
+
 } // namespace engine

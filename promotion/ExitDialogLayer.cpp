@@ -52,9 +52,7 @@ void ExitDialogLayer::buildDefaultDialog() {
     dialogNode->setAnchor({0.5f, 0.5f});
     dialogNode->setGlobalZ(20.0f);
     addChild(root, 0);
-    dialogTimeline = engine::loadTimeline(file);
-    dialogNode->runAction(dialogTimeline);
-    dialogTimeline->gotoFrameAndPause(0);
+    dialogTimeline = engine::runHeldTimeline(dialogNode, file);
     textNode = engine::childOrReport(dialogNode, "text", file);
     engine::Node* question = engine::childOrReport(textNode, "Sprite_1", file);
     question->setPosition(question->position() + engine::Vec2{0, 80});
@@ -71,9 +69,7 @@ void ExitDialogLayer::buildDownloadedDialog() {
     dialogNode->setAnchor({0.5f, 0.5f});
     dialogNode->setGlobalZ(20.0f);
     addChild(root, 0);
-    dialogTimeline = engine::loadTimeline(file);
-    dialogNode->runAction(dialogTimeline);
-    dialogTimeline->gotoFrameAndPause(0);
+    dialogTimeline = engine::runHeldTimeline(dialogNode, file);
     textNode = engine::childOrReport(dialogNode, "text", file);
     auto sprite = [&](const char* name) { return dynamic_cast<engine::Sprite*>(engine::childOrReport(textNode, name, file)); };
     rateButton = sprite("rateus");

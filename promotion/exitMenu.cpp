@@ -24,10 +24,7 @@ bool exitMenu::init(engine::Menu* menu, engine::Node* layer) {
     onLoading = store.getBool(keys::isOnLoading, false);
     exitPictureReady = store.getBool(keys::downloadExitImageComplete, false);
 
-    touchListener = engine::TouchListener::create();
-    touchListener->swallows = true;
-    touchListener->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    engine::director().events().addListener(touchListener, this);
+    touchListener = engine::listenToTouches(this, [this](engine::Touch& t) { return onTouchBegan(t); });
 
     Promotion::instance().callForLinks();
 

@@ -43,10 +43,7 @@ bool mainAd::init(engine::Menu* menu, engine::Node* host) {
     adPictureReady = store.getBool(keys::downloadAdImageComplete, false);
     newAppsReady = store.getBool(keys::downloadThumbImageComplete, false);
 
-    touchListener = engine::TouchListener::create();
-    touchListener->swallows = true;
-    touchListener->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    engine::director().events().addListener(touchListener, this);
+    touchListener = engine::listenToTouches(this, [this](engine::Touch& t) { return onTouchBegan(t); });
     setAdShowing(false);
 
     auto root = engine::loadSceneTree(kFile);
@@ -55,9 +52,7 @@ bool mainAd::init(engine::Menu* menu, engine::Node* host) {
     panelNode->setAnchor({0.5f, 0.5f});
     panelNode->setGlobalZ(20.0f);
     addChild(root, 0);
-    panelTimeline = engine::loadTimeline(kFile);
-    panelNode->runAction(panelTimeline);
-    panelTimeline->gotoFrameAndPause(0);
+    panelTimeline = engine::runHeldTimeline(panelNode, kFile);
     adPicture = dynamic_cast<engine::Sprite*>(engine::childOrReport(panelNode, "ad", kFile));
     adClose = engine::childOrReport(adPicture ? adPicture : panelNode, "cross", kFile);
     newAppsPicture = dynamic_cast<engine::Sprite*>(engine::childOrReport(panelNode, "newImg", kFile));

@@ -42,10 +42,7 @@ bool GamePlaySceneSelection::init() {
     auto accelerometer = engine::AccelerationListener::create();
     accelerometer->onAcceleration = [](const engine::Acceleration&) {};
     events.addListener(accelerometer, this);
-    auto touch = engine::TouchListener::create();
-    touch->swallows = true;
-    touch->onBegan = [this](engine::Touch&) { return isSceneTouchEnable() && !starting; };
-    events.addListener(touch, this);
+    engine::listenToTouches(this, [this](engine::Touch&) { return isSceneTouchEnable() && !starting; });
 
     handPositions = kHandPositions;
     selectedIndex = 0;
@@ -63,16 +60,14 @@ bool GamePlaySceneSelection::init() {
     auto root = engine::loadSceneTree(kMapFile);
     mapRoot = root.get();
     addChild(root, 1);
-    mapTimeline = runTimeline(mapRoot, kMapFile);
-    mapTimeline->gotoFrameAndPause(0);
+    mapTimeline = engine::runHeldTimeline(mapRoot, kMapFile);
     engine::Node* background = engine::childOrReport(mapRoot, "background", kMapFile);
     catTimeline = runTimeline(engine::childOrReport(background, "cat", kMapFile), "selectioncat.csb");
     ratTimeline = runTimeline(engine::childOrReport(background, "rat", kMapFile), "selectionrat.csb");
     numbersTimeline = runTimeline(engine::childOrReport(background, "Numbers", kMapFile), "selectionLevels.csb");
 
     mapHand = engine::childOrReport(mapRoot, "HandPointer", kMapFile);
-    mapHandTimeline = runTimeline(mapHand, "HandAni2.csb");
-    mapHandTimeline->gotoFrameAndPause(0);
+    mapHandTimeline = engine::runHeldTimeline(mapHand, "HandAni2.csb");
     mapHandTimeline->play("HandAni", true);
     // Only 0..9 are ever stored; anything else (a store from another version) points at
     // the first level rather than past the table.

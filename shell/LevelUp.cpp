@@ -23,10 +23,7 @@ bool LevelUp::init(engine::Menu* menu, engine::Node* layer, int levelNumber) {
     hostLayer = layer;
     level = levelNumber;
 
-    touchListener = engine::TouchListener::create();
-    touchListener->swallows = true;
-    touchListener->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    engine::director().events().addListener(touchListener, this);
+    touchListener = engine::listenToTouches(this, [this](engine::Touch& t) { return onTouchBegan(t); });
 
     touchReady = false;
     auto root = engine::loadSceneTree("levelUpMenu.csb");

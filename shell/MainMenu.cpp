@@ -18,21 +18,7 @@ namespace {
 constexpr const char* kMenuFile = "MainMenu.csb";
 constexpr const char* kStorePage = "market://search?q=pub:Orvel+Works";
 
-// A file's timeline run on a node and held at its first frame.
-std::shared_ptr<engine::Timeline> heldTimeline(engine::Node* node, const std::string& file) {
-    auto timeline = engine::loadTimeline(file);
-    node->runAction(timeline);
-    timeline->gotoFrameAndPause(0);
-    return timeline;
-}
 
-engine::ParticleSystem* stoppedEffect(engine::Node* layer, const char* file, engine::Vec2 at) {
-    auto effect = engine::ParticleSystem::create(file);
-    effect->setPosition(at);
-    layer->addChild(effect, 6);
-    effect->stopSystem();
-    return effect.get();
-}
 } // namespace
 
 engine::ScenePtr MainMenu::createScene() {
@@ -62,13 +48,9 @@ bool MainMenu::init(engine::PhysicsWorld* world) {
     auto accelerometer = engine::AccelerationListener::create();
     accelerometer->onAcceleration = [](const engine::Acceleration&) {};
     events.addListener(accelerometer, this);
-    auto touch = engine::TouchListener::create();
-    touch->swallows = true;
-    touch->onBegan = [this](engine::Touch& t) { return onTouchBegan(t); };
-    touch->onMoved = [this](engine::Touch& t) { onTouchMoved(t); };
-    touch->onEnded = [this](engine::Touch& t) { onTouchEnded(t); };
-    touch->onCancelled = [this](engine::Touch& t) { onTouchEnded(t); };
-    events.addListener(touch, this);
+    engine::listenToTouches(
+        this, [this](engine::Touch& t) { return onTouchBegan(t); }, [this](engine::Touch& t) { onTouchMoved(t); },
+        [this](engine::Touch& t) { onTouchEnded(t); });
 
     engine::settings().setInt(keys::HandPointerPosition, 0);
 
@@ -77,22 +59,22 @@ bool MainMenu::init(engine::PhysicsWorld* world) {
     menuRoot->setPosition(480, 320);
     menuRoot->setAnchor({0.5f, 0.5f});
     addChild(root, 0);
-    menuTimeline = heldTimeline(menuRoot, kMenuFile);
+    menuTimeline = engine::runHeldTimeline(menuRoot, kMenuFile);
 
     moreButton = engine::childOrReport(menuRoot, "moreFun", kMenuFile);
     titleNode = engine::childOrReport(menuRoot, "Title", kMenuFile);
     playButton = engine::childOrReport(menuRoot, "Play", kMenuFile);
-    moreTimeline = heldTimeline(moreButton, "MoreFun.csb");
-    titleTimeline = heldTimeline(titleNode, "MainTitle.csb");
-    playTimeline = heldTimeline(playButton, "MainPlay.csb");
+    moreTimeline = engine::runHeldTimeline(moreButton, "MoreFun.csb");
+    titleTimeline = engine::runHeldTimeline(titleNode, "MainTitle.csb");
+    playTimeline = engine::runHeldTimeline(playButton, "MainPlay.csb");
     for (size_t i = 0; i < girlNodes.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         girlNodes[i] = engine::childOrReport(menuRoot, "Girl" + number, kMenuFile);
-        girlTimelines[i] = heldTimeline(girlNodes[i], "MainGirl" + number + ".csb");
+        girlTimelines[i] = engine::runHeldTimeline(girlNodes[i], "MainGirl" + number + ".csb");
     }
 
-    trailEffect = stoppedEffect(this, "particles/tinyExp.plist", {480, 320});
-    starBurst = stoppedEffect(this, "particles/starsExplosion.plist", {182, 528});
+    trailEffect = engine::addStoppedEffect(this, "particles/tinyExp.plist", {480, 320}, 6);
+    starBurst = engine::addStoppedEffect(this, "particles/starsExplosion.plist", {182, 528}, 6);
     return true;
 }
 

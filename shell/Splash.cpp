@@ -14,14 +14,6 @@
 
 namespace {
 constexpr const char* kSplashFile = "splashLandOrvel.csb";
-
-engine::ParticleSystem* stoppedEffect(engine::Node* layer, const char* file, engine::Vec2 at) {
-    auto effect = engine::ParticleSystem::create(file);
-    effect->setPosition(at);
-    layer->addChild(effect, 6);
-    effect->stopSystem();
-    return effect.get();
-}
 } // namespace
 
 engine::ScenePtr Splash::createScene() {
@@ -44,16 +36,14 @@ bool Splash::init() {
     s.setBool(keys::downloadExitImageComplete, false);
     s.setBool(keys::downloadThumbImageComplete, false);
 
-    podiumSparkle = stoppedEffect(this, "particles/onPodium.plist", {480, 270});
+    podiumSparkle = engine::addStoppedEffect(this, "particles/onPodium.plist", {480, 270}, 6);
     auto root = engine::loadSceneTree(kSplashFile);
     splashRoot = root.get();
     splashRoot->setPosition(480, 320);
     splashRoot->setAnchor({0.5f, 0.5f});
     addChild(root, 0);
-    splashTimeline = engine::loadTimeline(kSplashFile);
-    splashRoot->runAction(splashTimeline);
-    splashTimeline->gotoFrameAndPause(0);
-    stoppedEffect(this, "particles/candy_0.plist", {480, 260});
+    splashTimeline = engine::runHeldTimeline(splashRoot, kSplashFile);
+    engine::addStoppedEffect(this, "particles/candy_0.plist", {480, 260}, 6);
 
     Promotion::instance().callForLinks();
 

@@ -35,15 +35,11 @@ void GamePlaySceneMakeUp::buildScene() {
     currentPage = 0;
 
     curtainNode = engine::childOrReport(rootNode, "CurtinBg", kMainFile);
-    curtainTimeline = engine::loadTimeline(kCurtainFile);
-    curtainNode->runAction(curtainTimeline);
-    curtainTimeline->gotoFrameAndPause(0);
+    curtainTimeline = engine::runHeldTimeline(curtainNode, kCurtainFile);
     curtainTimeline->play("CurtinAni", true);
 
     girlNode = engine::childOrReport(rootNode, "girl", kMainFile);
-    girlTimeline = engine::loadTimeline(kGirlFile);
-    girlNode->runAction(girlTimeline);
-    girlTimeline->gotoFrameAndPause(0);
+    girlTimeline = engine::runHeldTimeline(girlNode, kGirlFile);
 
     engine::Node* face = engine::pathOrReport(girlNode, {"MainBone", "BodyBone", "FaceBone"}, kGirlFile);
     for (int c = 0; c < 4; ++c) {

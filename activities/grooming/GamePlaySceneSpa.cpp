@@ -30,18 +30,13 @@ GamePlaySceneSpa::GamePlaySceneSpa() : ActivityScene(2, "GamePlaySceneSpa", kMai
 
 void GamePlaySceneSpa::buildScene() {
     using engine::childOrReport;
-    using engine::loadTimeline;
 
     lampNode = childOrReport(rootNode, "lampBg", kMainFile);
-    lampTimeline = loadTimeline("SpaLamp.csb");
-    lampNode->runAction(lampTimeline);
-    lampTimeline->gotoFrameAndPause(0);
+    lampTimeline = engine::runHeldTimeline(lampNode, "SpaLamp.csb");
     lampTimeline->play("LampAni", true);
 
     girlNode = childOrReport(rootNode, "girl", kMainFile);
-    girlTimeline = loadTimeline("SpaGirl.csb");
-    girlNode->runAction(girlTimeline);
-    girlTimeline->gotoFrameAndPause(0);
+    girlTimeline = engine::runHeldTimeline(girlNode, "SpaGirl.csb");
 
     for (int k = 1; k <= 6; ++k) {
         const size_t i = size_t(k - 1);
@@ -60,9 +55,7 @@ void GamePlaySceneSpa::buildScene() {
     runHandProgress = 0.0f;
 
     washingHandNode = childOrReport(rootNode, "washingHandBg", kMainFile);
-    washingTimeline = loadTimeline("SpaHandWashingBg.csb");
-    washingHandNode->runAction(washingTimeline);
-    washingTimeline->gotoFrameAndPause(0);
+    washingTimeline = engine::runHeldTimeline(washingHandNode, "SpaHandWashingBg.csb");
     for (int k = 1; k <= 3; ++k) {
         const size_t i = size_t(k - 1);
         washItemNodes[i] = childOrReport(washingHandNode, "item" + std::to_string(k), "SpaHandWashingBg.csb");
@@ -79,9 +72,7 @@ void GamePlaySceneSpa::buildScene() {
     bubbleNodes[3]->setOpacity(0);
 
     earCleaningNode = childOrReport(rootNode, "EarCleaningBg", kMainFile);
-    earTimeline = loadTimeline("SpaEarCleaning.csb");
-    earCleaningNode->runAction(earTimeline);
-    earTimeline->gotoFrameAndPause(0);
+    earTimeline = engine::runHeldTimeline(earCleaningNode, "SpaEarCleaning.csb");
     stickNode = childOrReport(earCleaningNode, "stick", "SpaEarCleaning.csb");
     dustNode = childOrReport(earCleaningNode, "dust", "SpaEarCleaning.csb");
     stickTapEnabled = stickDragging = false;

@@ -21,25 +21,25 @@ void GamePlaySceneInvitation::buildScene() {
     auto numbered = [](const char* prefix, int n) { return prefix + std::to_string(n); };
 
     squirrel = childOrReport(rootNode, "Sqral", kMainFile);
-    squirrelTimeline = runTimeline(squirrel, kSquirrelFile);
+    squirrelTimeline = engine::runHeldTimeline(squirrel, kSquirrelFile);
     squirrelTimeline->play("Ani", true);
 
     butterfly = childOrReport(rootNode, "ButterFly", kMainFile);
     playAnimation(butterfly, 101, "butterfly/", 0.1f, -1, false);
 
     girl = childOrReport(rootNode, "Girl", kMainFile);
-    girlTimeline = runTimeline(girl, kGirlFile);
+    girlTimeline = engine::runHeldTimeline(girl, kGirlFile);
 
     postEnvelope = asSprite(engine::pathOrReport(rootNode, {"letterBox", "envelope"}, kMainFile));
     shadow = childOrReport(rootNode, "Shadow", kMainFile);
     for (int i = 0; i < 4; ++i) stageButtons[size_t(i)] = childOrReport(rootNode, numbered("btn", i + 1), kMainFile);
 
     mobileBg = childOrReport(rootNode, "MobileBg", kMainFile);
-    phoneTimeline = runTimeline(mobileBg, kPhoneFile);
+    phoneTimeline = engine::runHeldTimeline(mobileBg, kPhoneFile);
     for (int i = 0; i < 3; ++i) phoneItems[size_t(i)] = childOrReport(mobileBg, numbered("item", i + 1), kPhoneFile);
 
     envelopeBg = childOrReport(rootNode, "envelopeBg", kMainFile);
-    envelopeTimeline = runTimeline(envelopeBg, kEnvelopeFile);
+    envelopeTimeline = engine::runHeldTimeline(envelopeBg, kEnvelopeFile);
     moveCard = asSprite(childOrReport(envelopeBg, "Movecard", kEnvelopeFile));
     cardGrid = childOrReport(envelopeBg, "grid", kEnvelopeFile);
     colourTarget = childOrReport(envelopeBg, "dummy", kEnvelopeFile);
@@ -59,11 +59,11 @@ void GamePlaySceneInvitation::buildScene() {
     pencilHome = {Vec2{360.41f, 230.3f}, Vec2{285.41f, 232.67f}, Vec2{207.67f, 233.49f}};
 
     envelopeMoveBg = childOrReport(rootNode, "EnMoveBg", kMainFile);
-    envelopeMoveTimeline = runTimeline(envelopeMoveBg, kEnvelopeMoveFile);
+    envelopeMoveTimeline = engine::runHeldTimeline(envelopeMoveBg, kEnvelopeMoveFile);
     mailItem = childOrReport(envelopeMoveBg, "item1", kEnvelopeMoveFile);
 
     penDropBg = childOrReport(rootNode, "PenDropBg", kMainFile);
-    penDropTimeline = runTimeline(penDropBg, kPenDropFile);
+    penDropTimeline = engine::runHeldTimeline(penDropBg, kPenDropFile);
     penTarget = childOrReport(penDropBg, "Dummy", kPenDropFile);
     Node* boxBack = childOrReport(penDropBg, "boxback", kPenDropFile);
     for (int i = 0; i < 3; ++i) {

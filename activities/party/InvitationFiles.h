@@ -27,14 +27,6 @@ inline constexpr float kGlideSeconds = 0.3f;
 inline constexpr float kHintComesBack = 0.5f;
 inline constexpr int kRubSoundEvery = 40;
 
-// The file's timeline run on the node and shown at frame 0, paused.
-inline std::shared_ptr<engine::Timeline> runTimeline(engine::Node* node, const char* file) {
-    auto timeline = engine::loadTimeline(file);
-    node->runAction(timeline);
-    timeline->gotoFrameAndPause(0);
-    return timeline;
-}
-
 // A child that must show a picture; a stand-in for a missing one gives null.
 inline engine::Sprite* asSprite(engine::Node* node) { return dynamic_cast<engine::Sprite*>(node); }
 
