@@ -43,9 +43,8 @@ void ExitDialogLayer::clearDialog() {
     rateButton = appTile1 = appTile2 = nullptr;
 }
 
-void ExitDialogLayer::buildDefaultDialog() {
+void ExitDialogLayer::loadDialog(const char* file) {
     clearDialog();
-    const char* file = "exitMenu.csb";
     auto root = engine::loadSceneTree(file);
     dialogNode = root.get();
     dialogNode->setPosition(480, 320);
@@ -54,6 +53,11 @@ void ExitDialogLayer::buildDefaultDialog() {
     addChild(root, 0);
     dialogTimeline = engine::runHeldTimeline(dialogNode, file);
     textNode = engine::childOrReport(dialogNode, "text", file);
+}
+
+void ExitDialogLayer::buildDefaultDialog() {
+    const char* file = "exitMenu.csb";
+    loadDialog(file);
     engine::Node* question = engine::childOrReport(textNode, "Sprite_1", file);
     question->setPosition(question->position() + engine::Vec2{0, 80});
     yesButton = engine::childOrReport(textNode, "yes", file);
@@ -61,16 +65,8 @@ void ExitDialogLayer::buildDefaultDialog() {
 }
 
 void ExitDialogLayer::buildDownloadedDialog() {
-    clearDialog();
     const char* file = "exitMenuLand.csb";
-    auto root = engine::loadSceneTree(file);
-    dialogNode = root.get();
-    dialogNode->setPosition(480, 320);
-    dialogNode->setAnchor({0.5f, 0.5f});
-    dialogNode->setGlobalZ(20.0f);
-    addChild(root, 0);
-    dialogTimeline = engine::runHeldTimeline(dialogNode, file);
-    textNode = engine::childOrReport(dialogNode, "text", file);
+    loadDialog(file);
     auto sprite = [&](const char* name) { return dynamic_cast<engine::Sprite*>(engine::childOrReport(textNode, name, file)); };
     rateButton = sprite("rateus");
     yesButton = engine::childOrReport(textNode, "yes", file);

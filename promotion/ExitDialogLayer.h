@@ -49,6 +49,8 @@ protected:
     // picture in both tiles; the default dialog instead when there is no picture.
     void buildDownloadedDialog();
     void clearDialog();
+    // Replaces the dialog by the tree and held timeline of `file`, centred, above all.
+    void loadDialog(const char* file);
     // Draws the row of the exit picture that the two tiles show this time.
     void drawTiles();
     // The dialog's button under a point of the scene (tested in the order no, rate-us,
