@@ -30,42 +30,75 @@ struct ExtraEffect {
     engine::ParticleSystem* ActivityScene::*member;
 };
 
-// The button bar and effects of each level; no value means the scene has no such element.
-struct Layout {
-    std::optional<Vec2> camera;
-    bool cameraHidden;
-    std::optional<Vec2> next;
-    std::optional<Vec2> home;
-    Vec2 sound;
-    const char* handFile;  // null: no hand pointer
-    const char* handAnimation;
-    bool completionHolder;
-    ExtraEffect finale;  // kept as dressExplosion
-    ExtraEffect extras[2];
-    bool hideSoundForPhoto;
-    bool blackBand;        // over the strip above the design area, added on entering
-    int homeHandPointer;   // "HandPointerPosition" stored by the home button
-    bool cameraLeaves;     // the camera leads out of the scene (to the photo scene)
-};
-
 constexpr ExtraEffect kNoEffect{nullptr, {}, 0, nullptr};
 constexpr ExtraEffect kMoveTrail{"moveParticle.plist", {480, 320}, 5, &ActivityScene::moveParticle};
 constexpr ExtraEffect kApplySparkle{"dressSparkle.plist", {480, 320}, 5, &ActivityScene::dressSparkle};
 constexpr ExtraEffect kDressExp{"particles/dressExp.plist", {510, 50}, 6, &ActivityScene::dressExplosion};
 constexpr ExtraEffect kPartyFinale{"particles/NewEndExplosionGame.plist", {480, 640}, 6, &ActivityScene::dressExplosion};
 
-const Layout kLayouts[10] = {
-    /* 1 invitation */ {{}, false, Vec2{210, 40}, Vec2{60, 40}, {130, 40}, "HandAni2.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, true, 1, false},
-    /* 2 spa        */ {{}, false, Vec2{180, 40}, Vec2{40, 40}, {110, 40}, "HandAni2.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 2, false},
-    /* 3 hair       */ {Vec2{110, 550}, true, Vec2{40, 410}, Vec2{40, 550}, {40, 480}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, true, false, 3, false},
-    /* 4 make-up    */ {Vec2{40, 410}, false, Vec2{40, 340}, Vec2{40, 550}, {40, 480}, nullptr, nullptr, false, kDressExp, {kMoveTrail, kNoEffect}, false, false, 4, false},
-    /* 5 tailor     */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 5, false},
-    /* 6 dress-up   */ {Vec2{240, 50}, false, Vec2{320, 50}, Vec2{80, 50}, {160, 50}, nullptr, nullptr, false, kDressExp, {kNoEffect, kNoEffect}, false, false, 6, false},
-    /* 7 crown      */ {Vec2{910, 550}, true, Vec2{840, 550}, Vec2{700, 550}, {770, 550}, "CrownHandMove.csb", "HandAni1", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 7, false},
-    /* 8 necklace   */ {Vec2{910, 40}, true, Vec2{840, 40}, Vec2{700, 40}, {770, 40}, "HandAni1.csb", "HandAni", true, kDressExp, {kMoveTrail, kApplySparkle}, true, false, 8, false},
-    /* 9 food       */ {{}, false, Vec2{900, 410}, Vec2{900, 550}, {900, 480}, "HandAni1.csb", "HandAni", true, kDressExp, {kNoEffect, kNoEffect}, false, false, 9, false},
-    /* 10 party     */ {Vec2{200, 40}, false, {}, Vec2{60, 40}, {120, 40}, "PartyHandMove.csb", "HandAni0", true, kPartyFinale, {kNoEffect, kNoEffect}, false, false, 0, true},
+// The button bar and effects of each level; a field left out means the scene has no such
+// element (or the usual value). One row per level, by field name.
+struct Layout {
+    std::optional<Vec2> camera;
+    bool cameraHidden = false;  // shown only once the scene allows a photo
+    std::optional<Vec2> next;
+    std::optional<Vec2> home;
+    Vec2 sound;
+    const char* handFile = nullptr;  // null: no hand pointer
+    const char* handAnimation = nullptr;
+    bool completionHolder = false;
+    ExtraEffect finale = kDressExp;  // kept as dressExplosion
+    ExtraEffect extras[2] = {kNoEffect, kNoEffect};
+    bool hideSoundForPhoto = false;
+    bool blackBand = false;   // over the strip above the design area, added on entering
+    int homeHandPointer = 0;  // "HandPointerPosition" stored by the home button
+    bool cameraLeaves = false;  // the camera leads out of the scene (to the photo scene)
 };
+
+// Left-out fields take their defaults above; gcc warns of them even in designated form.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+const Layout kLayouts[10] = {
+    {// 1 invitation
+     .next = Vec2{210, 40}, .home = Vec2{60, 40}, .sound = {130, 40},
+     .handFile = "HandAni2.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .blackBand = true, .homeHandPointer = 1},
+    {// 2 spa
+     .next = Vec2{180, 40}, .home = Vec2{40, 40}, .sound = {110, 40},
+     .handFile = "HandAni2.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .homeHandPointer = 2},
+    {// 3 hair styling
+     .camera = Vec2{110, 550}, .cameraHidden = true, .next = Vec2{40, 410}, .home = Vec2{40, 550}, .sound = {40, 480},
+     .handFile = "HandAni1.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .hideSoundForPhoto = true, .homeHandPointer = 3},
+    {// 4 make-up
+     .camera = Vec2{40, 410}, .next = Vec2{40, 340}, .home = Vec2{40, 550}, .sound = {40, 480},
+     .extras = {kMoveTrail, kNoEffect}, .homeHandPointer = 4},
+    {// 5 tailor shop
+     .camera = Vec2{910, 40}, .cameraHidden = true, .next = Vec2{840, 40}, .home = Vec2{700, 40}, .sound = {770, 40},
+     .handFile = "HandAni1.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .homeHandPointer = 5},
+    {// 6 dress-up
+     .camera = Vec2{240, 50}, .next = Vec2{320, 50}, .home = Vec2{80, 50}, .sound = {160, 50},
+     .homeHandPointer = 6},
+    {// 7 crown making
+     .camera = Vec2{910, 550}, .cameraHidden = true, .next = Vec2{840, 550}, .home = Vec2{700, 550}, .sound = {770, 550},
+     .handFile = "CrownHandMove.csb", .handAnimation = "HandAni1", .completionHolder = true,
+     .homeHandPointer = 7},
+    {// 8 necklace making
+     .camera = Vec2{910, 40}, .cameraHidden = true, .next = Vec2{840, 40}, .home = Vec2{700, 40}, .sound = {770, 40},
+     .handFile = "HandAni1.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .extras = {kMoveTrail, kApplySparkle}, .hideSoundForPhoto = true, .homeHandPointer = 8},
+    {// 9 food making
+     .next = Vec2{900, 410}, .home = Vec2{900, 550}, .sound = {900, 480},
+     .handFile = "HandAni1.csb", .handAnimation = "HandAni", .completionHolder = true,
+     .homeHandPointer = 9},
+    {// 10 party
+     .camera = Vec2{200, 40}, .home = Vec2{60, 40}, .sound = {120, 40},
+     .handFile = "PartyHandMove.csb", .handAnimation = "HandAni0", .completionHolder = true,
+     .finale = kPartyFinale, .homeHandPointer = 0, .cameraLeaves = true},
+};
+#pragma GCC diagnostic pop
 
 const Layout& layoutOf(int level) { return kLayouts[std::clamp(level, 1, 10) - 1]; }
 

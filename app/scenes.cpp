@@ -1,9 +1,15 @@
 #include "app/scenes.h"
 
+#include "activities/crafting/GamePlaySceneCrownMaking.h"
+#include "activities/crafting/GamePlaySceneNeckleMaking.h"
+#include "activities/crafting/GamePlaySceneTailorShop.h"
+#include "activities/grooming/GamePlaySceneDressUp.h"
+#include "activities/grooming/GamePlaySceneHairStyling.h"
 #include "activities/grooming/GamePlaySceneMakeUp.h"
 #include "activities/grooming/GamePlaySceneSpa.h"
+#include "activities/party/GamePlaySceneFoodMaking.h"
 #include "activities/party/GamePlaySceneInvitation.h"
-#include "app/placeholder.h"
+#include "activities/party/GamePlaySceneParty.h"
 #include "shell/GamePlaySceneSelection.h"
 #include "shell/GamePlaySceneSnapShot.h"
 #include "shell/MainMenu.h"
@@ -33,10 +39,15 @@ engine::ScenePtr level(int n) {
     switch (n) {
     case 1: return GamePlaySceneInvitation::createScene();
     case 2: return GamePlaySceneSpa::createScene();
+    case 3: return GamePlaySceneHairStyling::createScene();
     case 4: return GamePlaySceneMakeUp::createScene();
-    default: break;
+    case 5: return GamePlaySceneTailorShop::createScene();
+    case 6: return GamePlaySceneDressUp::createScene();
+    case 7: return GamePlaySceneCrownMaking::createScene();
+    case 8: return GamePlaySceneNeckleMaking::createScene();
+    case 9: return GamePlaySceneFoodMaking::createScene();
+    default: return GamePlaySceneParty::createScene();
     }
-    return PlaceholderScene::createScene(kLevelClasses[n - 1], n, false);
 }
 
 } // namespace scenes

@@ -342,6 +342,38 @@ TEST(AssetgenCommandLine, BadArgumentsAndMissingManifest) {
     EXPECT_NE(missing.err.find("cannot read the manifest"), std::string::npos) << missing.err;
 }
 
+// An activity's file in the folder beside the manifest joins it; a name given twice across
+// the files is refused, and a broken part is named in the error.
+TEST(AssetgenCommandLine, PartsBesideTheManifestJoinIt) {
+    const std::string one = R"({"scenes": [{"scene": "A", "assets": [{"name": "a.png", "size": [4, 4], "layers": [{"shape": "rect"}]}]}]})";
+    const std::string two = R"({"scenes": [{"scene": "B", "assets": [{"name": "b.png", "size": [4, 4], "layers": [{"shape": "rect"}]}]}]})";
+    struct Case {
+        const char* label;
+        std::string part;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"joined", two, 0, ""},
+        {"duplicate across files", one, 1, "duplicate name \"a.png\""},
+        {"broken part", "{", 1, "b.json: bad JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        std::ofstream(dir / "manifest.json") << one;
+        fs::create_directories(dir / "manifest");
+        std::ofstream(dir / "manifest" / "b.json") << c.part;
+        Outcome run = runGenerator({(dir / "manifest.json").string(), (dir / "out").string()});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(fs::exists(dir / "out" / "a.png"));
+            EXPECT_TRUE(fs::exists(dir / "out" / "b.png"));
+        }
+    }
+}
+
 // name -> "WxH" or "1.50s", from `assetgen --list` of the project's manifest.
 std::map<std::string, std::string> listProjectManifest(Outcome& run) {
     run = runGenerator({"--list", (sourceAssets() / "manifest.json").string()});

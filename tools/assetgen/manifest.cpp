@@ -350,7 +350,10 @@ bool isSafeAssetName(const std::string& name) {
     return true;
 }
 
-Manifest parseManifest(const std::string& text) {
+namespace {
+
+// One manifest file's JSON, checked at the top level.
+Json parseTopLevel(const std::string& text) {
     Json root;
     try {
         root = Json::parse(text);
@@ -368,10 +371,28 @@ Manifest parseManifest(const std::string& text) {
         throw ManifestError("unsupported \"version\" (this generator reads version 1)");
     if (!root.contains("scenes") || !root["scenes"].is_array())
         throw ManifestError("the manifest needs a \"scenes\" list");
+    return root;
+}
 
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ManifestError("cannot read the manifest");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Manifest expand(const Json& scenes);
+
+} // namespace
+
+Manifest parseManifest(const std::string& text) { return expand(parseTopLevel(text)["scenes"]); }
+
+namespace {
+
+Manifest expand(const Json& scenes) {
     Manifest manifest;
     std::map<std::string, std::string> owner;  // asset name -> scene, to catch duplicates
-    const Json& scenes = root["scenes"];
     for (std::size_t s = 0; s < scenes.size(); ++s) {
         const Json& scene = scenes[s];
         if (!scene.is_object() || !scene.contains("scene") || !scene["scene"].is_string())
@@ -415,12 +436,31 @@ Manifest parseManifest(const std::string& text) {
     return manifest;
 }
 
+} // namespace
+
+std::vector<std::filesystem::path> manifestParts(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> parts;
+    std::filesystem::path folder = path.parent_path() / path.stem();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") parts.push_back(entry.path());
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
 Manifest loadManifest(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ManifestError("cannot read the manifest");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseManifest(text.str());
+    Json root = parseTopLevel(readText(path));
+    Json& scenes = root["scenes"];
+    for (const std::filesystem::path& part : manifestParts(path)) {
+        Json more;
+        try {
+            more = parseTopLevel(readText(part));
+        } catch (const ManifestError& e) {
+            throw ManifestError(part.filename().string() + ": " + e.what());
+        }
+        for (Json& scene : more["scenes"]) scenes.push_back(std::move(scene));
+    }
+    return expand(scenes);
 }
 
 }  // namespace assetgen

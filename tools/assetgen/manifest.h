@@ -82,7 +82,10 @@ struct Manifest {
 
 // Parses and checks a whole manifest, expanding numbered entries. Throws ManifestError.
 Manifest parseManifest(const std::string& text);
+// Reads MANIFEST and then every *.json in the folder beside it named after it
+// (assets/manifest/), in name order, as one manifest: each activity keeps its own file.
 Manifest loadManifest(const std::filesystem::path& path);
+std::vector<std::filesystem::path> manifestParts(const std::filesystem::path& path);
 
 // True when `name` is a safe relative path inside the output folder.
 bool isSafeAssetName(const std::string& name);
