@@ -153,6 +153,17 @@ engine::ParticleSystem* ActivityScene::addEffect(const std::string& file, engine
     return engine::addStoppedEffect(this, file, at, z);
 }
 
+void ActivityScene::releaseToRest(engine::Node* tool, engine::Vec2 rest,
+                                  std::shared_ptr<engine::Timeline> hintTimeline, std::string hint,
+                                  std::function<bool()> stillWaiting) {
+    if (!tool) return;
+    tool->stopAllActions();
+    tool->runAction(engine::moveTo(0.3f, rest));
+    runAction(engine::timed({{0.5f, [hintTimeline, hint = std::move(hint), stillWaiting = std::move(stillWaiting)] {
+                                  if (hintTimeline && (!stillWaiting || stillWaiting())) hintTimeline->play(hint, true);
+                              }}}));
+}
+
 void ActivityScene::LoadButton() {
     const Layout& l = layoutOf(level_);
     auto button = [this](const char* picture, Vec2 at, bool hidden) {

@@ -6,6 +6,7 @@
 // handlers); the per-level values of the button bar are a table in ActivityScene.cpp.
 // The item grid, the fly-in and the photo live in ActivityGrid.cpp.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,12 @@ protected:
     // Controls of the scene's own that the button bar builds last, just before the loading
     // screen covers the scene (the party's second hand and end popup).
     virtual void loadSceneControls() {}
+
+    // A tool let go short of its target glides back to its rest point in 0.3 s, and its looped
+    // hint comes back 0.5 s later, unless by then `stillWaiting` says no (the tool is held
+    // again, or its stage has moved on).
+    void releaseToRest(engine::Node* tool, engine::Vec2 rest, std::shared_ptr<engine::Timeline> hintTimeline,
+                       std::string hint, std::function<bool()> stillWaiting);
 
     // Extra effects of a scene, created and stopped like the shared ones.
     engine::ParticleSystem* addEffect(const std::string& file, engine::Vec2 at, int z);
