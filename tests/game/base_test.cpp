@@ -187,7 +187,7 @@ Timing runLoadingScreen(int useCase, int load, int show, double closeAt = -1) {
     Timing out;
     size_t seen = 0;
     layer->loadInterAd(layer.get(), nullptr);
-    for (int frame = 0; frame < 30 * 10; ++frame) {
+    for (int frame = 0; frame < 30 * 35; ++frame) {
         if (closeAt >= 0 && std::abs(stage.director.time() - closeAt) < 1e-6) stage.shell("onCloseReturn");
         stage.frames(1);
         for (; seen < stage.sent.size(); ++seen)
@@ -214,15 +214,20 @@ TEST(LoadingScreen, TimingsOfEachUseCase) {
     };
     for (auto c : {Case{"start values", 2, 5, 1, 2.0, 6.2}, Case{"use case 1", 1, 5, 1, 2.0, 6.2},
                    Case{"use case 3", 3, 5, 1, 0.2, 0.4}, Case{"show 0", 2, 5, 0, 1.0, 6.2},
-                   Case{"load 2", 2, 2, 1, 2.0, 3.2}, Case{"unknown use case", 7, 5, 1, 2.0, 6.2}}) {
+                   Case{"load 2", 2, 2, 1, 2.0, 3.2}, Case{"unknown use case", 7, 5, 1, 2.0, 6.2},
+                   // The server's numbers are used within 0 to 30 s only, so the screen always leaves.
+                   Case{"load beyond 30 s", 2, 100000, 1, 2.0, 31.2}, Case{"negative load", 2, -5, 1, 2.0, 1.2},
+                   Case{"show at the largest int", 2, 5, 2147483647, 31.0, 6.2}}) {
         SCOPED_TRACE(c.name);
         Timing t = runLoadingScreen(c.useCase, c.load, c.show);
-        EXPECT_NEAR(when(t, "loadAdMobInterstitial"), c.interstitialAt, 1e-6);
-        EXPECT_NEAR(t.screenGoneAt, c.goneAt, 1e-6);
+        // Half a minute of frames adds up to a frame's worth of rounding.
+        const double tolerance = std::max(c.interstitialAt, c.goneAt) > 20 ? 1.0 / 30 + 1e-6 : 1e-6;
+        EXPECT_NEAR(when(t, "loadAdMobInterstitial"), c.interstitialAt, tolerance);
+        EXPECT_NEAR(t.screenGoneAt, c.goneAt, tolerance);
         ASSERT_FALSE(t.sent.empty());
         EXPECT_EQ(t.sent[0].first, "hideAd");
         EXPECT_EQ(t.sent[1].first, "requestAdMobInterstitial");
-        EXPECT_NEAR(when(t, "showAd"), c.goneAt - (c.useCase == 3 ? 0 : 0.2), 1e-6);
+        EXPECT_NEAR(when(t, "showAd"), c.goneAt - (c.useCase == 3 ? 0 : 0.2), tolerance);
     }
 }
 
