@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/trace.h"
+
 namespace host {
 
 namespace {
@@ -119,6 +121,18 @@ private:
     std::string& error_;
 };
 
+bool isUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 // `shell NAME [JSON]`: JSON may itself hold " #", so a trailing comment is cut only where
 // what comes before it is whole JSON.
 bool parseShell(std::string_view rest, Command& cmd, std::string& error) {
@@ -127,8 +141,17 @@ bool parseShell(std::string_view rest, Command& cmd, std::string& error) {
         error = "shell needs a message name";
         return false;
     }
+    if (!isUtf8(name)) {
+        error = "shell: the message name is not UTF-8 text";
+        return false;
+    }
     Json params = nullptr;
     std::string_view body = trim(json);
+    if (engine::jsonNestsDeeper(body)) {
+        error = "shell " + std::string(name) + ": the parameters nest deeper than " +
+                std::to_string(engine::kMaxJsonNesting) + " levels";
+        return false;
+    }
     if (!body.empty() && body.front() != '#') {
         Json parsed = Json::parse(body, nullptr, false);
         for (size_t i = 0; parsed.is_discarded() && i < body.size(); ++i)

@@ -31,7 +31,9 @@ TEST(Bridge, TheBannerReportStoresTheHeightAndHidesTheBanner) {
         Json reported;
         int stored;
     };
-    for (auto c : {Case{"100", 100}, Case{100, 100}, Case{"tall", 0}, Case{"", 0}}) {
+    // A number no int can hold is no banner.
+    for (auto c : {Case{"100", 100}, Case{100, 100}, Case{"tall", 0}, Case{"", 0}, Case{1e300, 0}, Case{-1e300, 0},
+                   Case{18446744073709551615ull, 0}, Case{99.5, 99}}) {
         test::GameStage stage;
         auto layer = addProbe(stage);
         bridge::addCallback("bannerSel", "returnFromBanner", layer.get(), [](engine::Node*, const Json&) { FAIL(); });
@@ -64,6 +66,23 @@ TEST(Bridge, CallbacksArriveOnTheNextFrameOnlyWhileTheirTargetLives) {
     layer.reset();
     stage.frames(2);
     EXPECT_EQ(calls, 1);
+}
+
+// A message nested far too deep is refused before anything parses or copies it.
+TEST(Bridge, AMessageNestedTooDeepIsReportedAndDropped) {
+    test::GameStage stage;
+    auto layer = addProbe(stage);
+    int calls = 0;
+    bridge::addCallback("g", "onCloseReturn", layer.get(), [&](engine::Node*, const Json&) { ++calls; });
+    std::string deep = R"({"calling_method_name":"onCloseReturn","calling_method_params":)" + std::string(100000, '[') +
+                       std::string(100000, ']') + "}";
+    testing::internal::CaptureStderr();
+    engine::shellLink().callNative(deep);
+    std::string err = testing::internal::GetCapturedStderr();
+    stage.frames(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(err.rfind("error: on line 1: ", 0), 0u) << err;
+    bridge::removeCallbacksInGroup("g");
 }
 
 TEST(Bridge, TextThatDoesNotParseIsDropped) {
