@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -61,6 +62,13 @@ public:
 private:
     std::vector<Json> events_;
 };
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -251,6 +259,30 @@ TEST(Settings, AnUnusableDatabaseIsMovedAsideAndAFreshOneIsUsed) {
         EXPECT_TRUE(trace.logs().empty());
         EXPECT_TRUE(reopened.getBool("firstStart", false));
     }
+}
+
+// A disk that fails while the store opens says nothing about the file: it stays where it
+// is, untouched, the run keeps its values in memory, and the next start finds them all.
+// (A closed store in WAL mode reads its log file first; a folder in its place fails.)
+TEST(Settings, AnIoErrorAtOpeningKeepsTheFile) {
+    TempDir dir;
+    Settings(dir.path()).setInt("HandPointerPosition", 7);
+    const std::string before = readBytes(dir.db());
+    fs::create_directory(dir.db() + "-wal");
+    TraceCapture trace;
+    {
+        Settings store(dir.path());
+        EXPECT_FALSE(store.persistent());
+        auto logs = trace.logs();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("kept as it is"), std::string::npos) << logs[0];
+        store.setInt("HandPointerPosition", 3);
+        EXPECT_EQ(store.getInt("HandPointerPosition", 0), 3);
+    }
+    EXPECT_FALSE(fs::exists(dir.db() + ".corrupt"));
+    fs::remove(dir.db() + "-wal");
+    EXPECT_EQ(readBytes(dir.db()), before);
+    EXPECT_EQ(Settings(dir.path()).getInt("HandPointerPosition", 0), 7);
 }
 
 TEST(Settings, ABrokenFileThatCannotBeMovedAsideIsRemoved) {
