@@ -121,13 +121,19 @@ private:
     std::string& error_;
 };
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF), as the trace's
+// JSON writer takes it.
 bool isUtf8(std::string_view s) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+        unsigned char c = byte(i);
+        size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
         if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        unsigned char lo = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+        unsigned char hi = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+        if (n > 1 && (byte(i + 1) < lo || byte(i + 1) > hi)) return false;
+        for (size_t k = 2; k < n; ++k)
+            if ((byte(i + k) & 0xc0) != 0x80) return false;
         i += n;
     }
     return true;
