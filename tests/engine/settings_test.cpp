@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -283,6 +286,49 @@ TEST(Settings, AnIoErrorAtOpeningKeepsTheFile) {
     fs::remove(dir.db() + "-wal");
     EXPECT_EQ(readBytes(dir.db()), before);
     EXPECT_EQ(Settings(dir.path()).getInt("HandPointerPosition", 0), 7);
+}
+
+// A process killed outright at any moment while it writes: every restart opens the same
+// file, unharmed, with the last value whose write had returned (or the one after it, when
+// the kill fell between the commit and the report of it).
+TEST(Settings, AKillDuringWritesKeepsTheLastCommittedValue) {
+    TempDir dir;
+    std::mt19937 random(20261224);
+    int last = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            Settings store(dir.path());
+            for (int value = last + 1;; ++value) {
+                store.setInt("HandPointerPosition", value);
+                store.setString("rulesMetaResponce", std::string(size_t(value % 97) * 40, 'x'));
+                if (::write(pipeEnds[1], &value, sizeof value) != sizeof value) std::_Exit(1);
+            }
+        }
+        ::close(pipeEnds[1]);
+        const int writes = std::uniform_int_distribution<int>(1, 300)(random);
+        int reported = last;
+        for (int i = 0; i < writes; ++i)
+            if (::read(pipeEnds[0], &reported, sizeof reported) != sizeof reported) break;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        while (::read(pipeEnds[0], &reported, sizeof reported) == sizeof reported) {}
+        ::close(pipeEnds[0]);
+
+        TraceCapture trace;
+        Settings reopened(dir.path());
+        EXPECT_TRUE(reopened.persistent());
+        EXPECT_TRUE(trace.logs().empty()) << trace.logs()[0];
+        EXPECT_FALSE(fs::exists(dir.db() + ".corrupt"));
+        int stored = reopened.getInt("HandPointerPosition", -1);
+        EXPECT_TRUE(stored == reported || stored == reported + 1) << stored << " after " << reported;
+        last = std::max(stored, last);
+    }
 }
 
 TEST(Settings, ABrokenFileThatCannotBeMovedAsideIsRemoved) {
