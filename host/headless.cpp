@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <SDL.h>
+
 #include "engine/audio.h"
+#include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
 #include "engine/render/offscreen_target.h"
 #include "host/contact_sheet.h"
@@ -32,7 +35,11 @@ public:
     bool prepare(std::string& error) { return session_.prepare(error); }
 
     bool start() {
-        engine::setAudio(&audio_);
+        // Every sound is decoded, as in the window, but nothing is played: a sound that
+        // does not load is reported the same way, and no device timing enters the run.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
+        engine::setAudio(audio_.get());
         const Options& o = session_.options();
         target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
         session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
@@ -76,7 +83,7 @@ private:
     }
 
     Session session_;
-    engine::SilentAudio audio_;
+    std::unique_ptr<engine::MixerAudio> audio_;
     std::unique_ptr<engine::OffscreenTarget> target_;
     ShotRecorder shots_;
     bool drawn_ = false;
