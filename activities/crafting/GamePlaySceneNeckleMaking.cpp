@@ -115,9 +115,14 @@ void GamePlaySceneNeckleMaking::startScene() {
     })));
 }
 
-std::vector<engine::Node*> GamePlaySceneNeckleMaking::photoControls() {
-    return {categoryButtons.begin(), categoryButtons.end()};
+void GamePlaySceneNeckleMaking::forwardButtonTapped() {
+    photoButtons.clear();
+    for (Node* button : categoryButtons)
+        if (button->isShown() && button->scaleX() != 0) photoButtons.push_back(button);
+    ActivityScene::forwardButtonTapped();
 }
+
+std::vector<engine::Node*> GamePlaySceneNeckleMaking::photoControls() { return photoButtons; }
 
 // --- touches ---------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "activities/ActivityScene.h"
 
@@ -18,6 +19,10 @@ public:
     }
 
     GamePlaySceneNeckleMaking();
+
+    // The photo gives back only the category buttons that were shown when it was taken:
+    // the timeline keeps the other phase's buttons off.
+    void forwardButtonTapped() override;
 
     static constexpr int kCategories = 7;
     static constexpr int kPieces = 4;
@@ -74,11 +79,13 @@ protected:
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
-    bool cameraAllowed() override { return cameraEnabled; }
+    bool cameraAllowed() override { return cameraEnabled && cameraButton->isShown(); }
     std::vector<engine::Node*> photoControls() override;
     void itemLanded(int category) override;
 
 private:
+    std::vector<engine::Node*> photoButtons;
+
     void buildGrid();
     void tapStone();
     void tapTick();
