@@ -101,7 +101,7 @@ void GamePlaySceneNeckleMaking::startScene() {
     playEffect("sounds/NeckleMakingstart.mp3", false);
     runAction(timed({{3.0f, [this] {
                           rootTimeline->play("ButtonAni", true);
-                          for (int j = 0; j < 4; ++j) categoryEnabled[size_t(j)] = true;
+                          for (int j = 0; j < kStoneCategory; ++j) categoryEnabled[size_t(j)] = true;
                           decoPhase = 0;
                           cameraEnabled = true;
                           cameraButton->setVisible(true);
