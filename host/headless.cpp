@@ -1,14 +1,17 @@
 #include "host/headless.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <SDL.h>
 
 #include "engine/audio.h"
 #include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
+#include "engine/net/network.h"
 #include "engine/render/offscreen_target.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
@@ -47,7 +50,13 @@ public:
     }
 
     void frame() override {
+        auto started = std::chrono::steady_clock::now();
         session_.frame();
+        // The clock runs as fast as it can, except that a server on the other end answers
+        // in real time: while anything is in flight a frame takes at least its 1/30 s, so
+        // the game's time-outs mean what they say. Runs without network are not slowed.
+        if (engine::networkInFlight() > 0)
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(session_.director().frameInterval()));
         if (engine::capture().hasPending()) {
             drawIfStale();
             engine::capture().fulfil(target_->surface());
