@@ -19,10 +19,6 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// Every SDL renderer takes this layout natively, and the software renderer blends it onto
-// its own surfaces without a conversion per pixel.
-constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
-
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 SDL_Color modulate(const DrawState& s, uint8_t r = 255, uint8_t g = 255, uint8_t b = 255, uint8_t a = 255) {
@@ -33,8 +29,8 @@ SDL_Color modulate(const DrawState& s, uint8_t r = 255, uint8_t g = 255, uint8_t
 // Copies the picture's pixels into the texture, converting when the picture has another
 // layout than the texture.
 bool fill(SDL_Texture* texture, SDL_Surface* surface) {
-    if (surface->format->format == kTextureFormat) return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTextureFormat, 0);
+    if (surface->format->format == kPictureFormat) return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kPictureFormat, 0);
     if (!converted) return false;
     bool ok = SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) == 0;
     SDL_FreeSurface(converted);
@@ -129,7 +125,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture& texture) {
             return u->sdl;
         }
     }
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, kPictureFormat, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     if (sdl && fill(sdl, surface)) {
         SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(sdl, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
