@@ -27,7 +27,6 @@ engine::Sprite* spriteAt(engine::Node* parent, std::initializer_list<std::string
 GamePlaySceneDressUp::GamePlaySceneDressUp() : FreePlayScene(6, "GamePlaySceneDressUp", kRoom) {}
 
 void GamePlaySceneDressUp::findTargets() {
-    chosenItem = 0;
     engine::Node* body = engine::pathOrReport(girlNode, {"MainBone", "BodyBone"}, kGirlFile);
     engine::Node* face = engine::childOrReport(body, "FaceBone", kGirlFile);
     lensNode = engine::pathOrReport(face, {"lenBone", "len"}, kGirlFile);
