@@ -17,13 +17,13 @@ namespace {
 using nlohmann::json;
 
 // What the scene does, in the trace's words: "once F" (a sound), "stop" (all effects
-// stopped), "play NODE ANIM [loop]" (timelines, but the princess's idle loop, checked on
-// its own).
+// stopped), "play NODE ANIM [loop]" (the scene's own timeline; the princess's idle loop is
+// checked on its own, and the next scene's timelines start while it is built).
 std::string describe(const json& e) {
     const std::string ev = e["ev"];
     if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
     if (ev == "effect_stop") return "stop";
-    if (ev == "timeline" && e["op"] == "play" && e["node"] != "girl")
+    if (ev == "timeline" && e["op"] == "play" && e["node"] == "DressUpRoot")
         return "play " + e["node"].get<std::string>() + " " + e["anim"].get<std::string>() +
                (e["loop"].get<bool>() ? " loop" : "");
     if (ev == "capture") return e["ok"].get<bool>() ? "capture ok" : "capture failed";
