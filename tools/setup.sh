@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
   openjdk-17-jdk-headless
+  clang libclang-rt-14-dev
 )
 
 missing=()
