@@ -4,7 +4,6 @@
 
 #include "engine/action.h"
 #include "engine/particles.h"
-#include "engine/scenefile/scenefile.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
 
@@ -31,6 +30,8 @@ constexpr float kHandAtKeysRotation = 128.72f;
 constexpr Vec2 kHandAtFirstKey{693, 372};
 // Where the hand goes after key m (0 to 2), pointing at key m + 1.
 constexpr Vec2 kHandAtKey[3] = {{816, 408}, {695, 402}, {875, 400}};
+// What the card machine shows for key m.
+constexpr const char* kPrints[4] = {"PrintItem0", "PrintItem1", "PrintItem2", "PrintItem3"};
 
 // Hit tests of the scene's own controls: a node that is not shown (itself or an
 // ancestor) is not there for the finger.
@@ -458,7 +459,6 @@ void GamePlaySceneTailorShop::tapCard() {
 
 void GamePlaySceneTailorShop::tapPin(int m) {
     using namespace engine;
-    static const char* const kPrints[4] = {"PrintItem0", "PrintItem1", "PrintItem2", "PrintItem3"};
     playEffect("sounds/selection.mp3", false);
     handPointer->setVisible(false);
     pinEnabled[size_t(m)] = false;
