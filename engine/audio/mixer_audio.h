@@ -1,5 +1,7 @@
 #pragma once
-// Audio on SDL2_mixer: the real sound of the window host.
+// Audio on SDL2_mixer: the real sound of the window host, and the decoding of every sound
+// in headless runs (DecodeOnly: each file is decoded once and reported when it does not
+// decode, nothing is played, so no timing of the device reaches the game).
 //
 // The constructor opens the audio device. When that fails (no sound card, no server) it
 // logs once and the object stays silent, tracing as before. SDL_mixer is one per process:
@@ -17,11 +19,16 @@ namespace engine {
 
 class MixerAudio final : public Audio {
 public:
-    MixerAudio();
+    enum class Mode { Play, DecodeOnly };
+    explicit MixerAudio(Mode mode = Mode::Play);
     ~MixerAudio() override;
 
     // Whether the device opened and sound is really played.
     bool isOpen() const { return open_; }
+    // Silences music and effects without touching what the game asked for: they go on
+    // (and are traced) as before, and come back at their volumes when unmuted.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
 
 protected:
     void startMusic(const std::string& path, bool loop) override;
@@ -38,6 +45,8 @@ private:
     int playOnFreeChannel(Mix_Chunk* chunk, bool loop);
 
     bool open_ = false;
+    bool play_ = true;
+    bool muted_ = false;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
