@@ -18,7 +18,7 @@ constexpr int kRubSoundEvery = 40;
 constexpr float kGlideSeconds = 0.3f;
 constexpr float kHintComesBack = 0.5f;
 
-bool hit(Node* node, Vec2 p) { return node && node->boundingBox().contains(p); }
+bool hit(Node* node, Vec2 p) { return node && node->isShown() && node->boundingBox().contains(p); }
 bool overlaps(Node* tool, Node* target) { return tool->boundingBox().intersects(target->boundingBox()); }
 void addOpacity(Node* node, int delta) { node->setOpacity(uint8_t(std::clamp(node->opacity() + delta, 0, 255))); }
 

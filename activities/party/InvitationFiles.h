@@ -30,8 +30,8 @@ inline constexpr int kRubSoundEvery = 40;
 // A child that must show a picture; a stand-in for a missing one gives null.
 inline engine::Sprite* asSprite(engine::Node* node) { return dynamic_cast<engine::Sprite*>(node); }
 
-// The node's box, in its parent's space, holds the point.
-inline bool hits(engine::Node* node, engine::Vec2 p) { return node && node->boundingBox().contains(p); }
+// The node is shown and its box, in its parent's space, holds the point.
+inline bool hits(engine::Node* node, engine::Vec2 p) { return node && node->isShown() && node->boundingBox().contains(p); }
 
 // Two siblings' boxes touch.
 inline bool overlaps(engine::Node* a, engine::Node* b) { return a->boundingBox().intersects(b->boundingBox()); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,14 +201,59 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     EXPECT_EQ(stage.director.runningScene(), probeScene.get());
 }
 
-TEST_F(SkeletonCamera, AFailedCaptureLeavesTheBarHiddenAndSendsNothing) {
+TEST_F(SkeletonCamera, AFailedCaptureGivesTheControlsBackSendsNothingAndSaysWhy) {
     auto probe = enter(4);
     tap(probe->cameraButton);
     const size_t sentBefore = stage.sent.size();
+    size_t from = mark();
     engine::capture().failPending();
-    EXPECT_FALSE(probe->homeButton->isVisible());
-    EXPECT_TRUE(probe->photoFrame->isVisible());
+    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
+                            (engine::Node*)probe->cameraButton})
+        EXPECT_TRUE(n->isShown());
+    EXPECT_FALSE(probe->photoFrame->isVisible());
     EXPECT_EQ(stage.sent.size(), sentBefore);
+    EXPECT_FALSE(since(from, "log").empty()) << "a log line says why no photo was saved";
+    // The way out answers again.
+    tap(probe->homeButton);
+    stage.seconds(1);
+    EXPECT_NE(stage.director.runningScene(), probeScene.get());
+}
+
+// A button of the bar that is not shown (hidden by the photo or a step, or shrunk to 0 by
+// the hand-over) does nothing where it stands; the touch goes on to the scene's own tests.
+TEST_F(SkeletonCamera, AButtonThatIsNotShownNeverReacts) {
+    struct Case {
+        const char* what;
+        engine::Sprite* ActivityScene::*button;
+        std::function<void(ActivityScene&)> hide;
+    };
+    const Case cases[] = {
+        {"home hidden", &ActivityScene::homeButton, [](ActivityScene& s) { s.homeButton->setVisible(false); }},
+        {"next shrunk to 0, as by the hand-over", &ActivityScene::nextButton,
+         [](ActivityScene& s) { s.nextButton->setScale(0); }},
+        {"home while a photo is taken", &ActivityScene::homeButton,
+         [](ActivityScene& s) { s.forwardButtonTapped(); }},
+        {"camera while a photo is taken", &ActivityScene::cameraButton,
+         [](ActivityScene& s) { s.forwardButtonTapped(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto probe = enter(4);
+        ASSERT_TRUE(probe);
+        engine::Sprite* button = (*probe).*c.button;
+        const engine::Vec2 place = button->position();
+        c.hide(*probe);
+        const bool photoPending = engine::capture().hasPending();
+        size_t from = mark();
+        stage.tap(place.x, place.y);
+        stage.seconds(1);
+        EXPECT_TRUE(effectFiles(from).empty());
+        EXPECT_EQ(firstTouchState(from), "none");
+        EXPECT_EQ(engine::capture().hasPending(), photoPending) << "no second photo";
+        EXPECT_EQ(stage.director.runningScene(), probeScene.get());
+        EXPECT_EQ(probe->ownTouches, 1) << "the scene's own tests still follow";
+        engine::capture().failPending();
+    }
 }
 
 TEST_F(SkeletonCamera, TheCameraAnswersOnlyWhenTheScenesConditionAllowsIt) {
