@@ -153,6 +153,7 @@ void GamePlaySceneInvitation::touchEnded(engine::Touch&, Vec2) {
 bool GamePlaySceneInvitation::pickUpGlass() {
     playEffect(kSelectionSound);
     rootTimeline->gotoFrameAndPause(40);
+    stageButtons[0]->stopAllActions();  // a glide home still under way
     shadow->setVisible(true);
     glassDragging = true;
     return true;
@@ -176,8 +177,8 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
 void GamePlaySceneInvitation::releaseGlass() {
     glassDragging = false;
     shadow->setVisible(false);
-    stageButtons[0]->runAction(engine::moveTo(kGlideSeconds, kGlassHome));
-    runAction(engine::timed({{kHintComesBack, [this] { rootTimeline->play("btnAni0", true); }}}));
+    releaseToRest(stageButtons[0], kGlassHome, rootTimeline, "btnAni0",
+                  [this] { return stageButtonEnabled[0] && !glassDragging; });
 }
 
 void GamePlaySceneInvitation::drinkJuice() {

@@ -21,10 +21,8 @@ inline constexpr const char* kPenDropFile = "InvitaionPenDrop.csb";
 inline constexpr const char* kSelectionSound = "sounds/selection.mp3";
 inline constexpr const char* kPostBoxDrop = "sounds/drag-in-post-box.mp3";
 
-// A tool let go away from its target glides home in this time, and its hint loop comes
-// back this long after the release.
+// A finished pencil glides home in this time.
 inline constexpr float kGlideSeconds = 0.3f;
-inline constexpr float kHintComesBack = 0.5f;
 inline constexpr int kRubSoundEvery = 40;
 
 // A child that must show a picture; a stand-in for a missing one gives null.

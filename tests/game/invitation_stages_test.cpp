@@ -2,6 +2,7 @@
 // Each test brings the scene to the state the previous stage leaves and goes on by touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -388,6 +389,56 @@ TEST_F(Invitation, APencilOrAPenLetGoAwayFromItsTargetFliesHomeAndStaysAvailable
         EXPECT_TRUE(c.dragging()) << "taken up again";
         stage.up(centre(tool).x, centre(tool).y);
     }
+}
+
+// A tool let go brings its hint back half a second later, but not once it is in the
+// finger again or its stage has moved on: the late hint would replay the stage's loop over
+// what came next (the glass off the table, the pencil tray back over the mailing, a pen
+// out of the box again).
+TEST_F(Invitation, AHintDueAfterALetGoStaysAwayOnceTheToolIsTakenAgainOrTheStageMovesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // up to the tool being free to take
+        std::function<Node*()> tool;
+        std::function<void()> moveOn;  // within the half second after the let-go
+        const char* timelineNode;
+        const char* hint;
+    };
+    auto takeTo = [this](Node* tool, Node* target) {
+        down(tool);
+        Vec2 c = centre(target);
+        stage.move(c.x, c.y);
+        stage.up(c.x, c.y);
+    };
+    const Case cases[] = {
+        {"the glass taken again and put on its shadow", [] {}, [this] { return inv->stageButtons[0]; },
+         [&] { takeTo(inv->stageButtons[0], inv->shadow); }, "InvitationScene", "btnAni0"},
+        {"the tick tapped after a pencil", [this] {
+             openColouring();
+             tap(inv->pictures[0]);
+         },
+         [this] { return inv->pencils[0]; }, [this] { tap(inv->tickButton); }, "envelopeBg", "PencilAni0"},
+        {"a pen taken again and dropped in the box", [this] { openPens(); }, [this] { return inv->pens[0]; },
+         [&] { takeTo(inv->pens[0], inv->penTarget); }, "PenDropBg", "itemAni0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pastTheStart();
+        c.open();
+        down(c.tool());
+        stage.move(200, 560);
+        stage.up(200, 560);
+        stage.seconds(0.2);
+        size_t from = mark();
+        c.moveOn();
+        stage.seconds(0.6);
+        const auto anims = played(from, c.timelineNode);
+        EXPECT_EQ(std::count(anims.begin(), anims.end(), c.hint), 0) << "the hint came back";
+    }
+    // What each stage went on to stayed as it was.
+    EXPECT_FALSE(inv->pens[0]->isVisible());
+    EXPECT_FALSE(inv->penPickable[0]);
 }
 
 TEST_F(Invitation, APenHeldOverTheBoxDropsAtOnceAndTheNextWaitsForIt) {
