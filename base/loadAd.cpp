@@ -3,6 +3,7 @@
 #include "app/keys.h"
 #include "base/bridge.h"
 #include "engine/action.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
@@ -148,4 +149,24 @@ void loadAd::onCloseReturn(engine::Node*, const engine::Json&) {
     setSceneScale(adLayer);
     engine::settings().setBool(keys::isOnLoading, false);
     endStepC();
+}
+
+namespace {
+// The layer a scene was built around (the scene's own child), as opposed to the dialogs
+// and panels inside it, which are layers of the base too.
+bool isSceneLayer(const engine::Node& layer) { return dynamic_cast<engine::Scene*>(layer.parent()) != nullptr; }
+} // namespace
+
+void loadAd::onExitTransitionDidStart() {
+    Animations::onExitTransitionDidStart();
+    if (!isSceneLayer(*this)) return;
+    engine::director().removeActionsInTree(this);
+}
+
+void loadAd::onExit() {
+    Animations::onExit();
+    // At the end of the run nothing follows, and nothing is stopped.
+    engine::Scene* following = engine::director().runningScene();
+    if (!isSceneLayer(*this) || !following || following == parent()) return;
+    if (engine::audio().effectsStartedSinceStop()) stopAllEffect();
 }

@@ -40,6 +40,7 @@ void Audio::setMusicVolume(float volume) {
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
+    startedSinceStop_ = true;
     std::string path = files().resolveOrReport(file, "file", "sound");
     trace().emit("effect", {{"file", file}, {"loop", loop}, {"id", id}});
     pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
@@ -55,6 +56,7 @@ void Audio::stopEffect(unsigned id) {
 }
 
 void Audio::stopAllEffects() {
+    startedSinceStop_ = false;
     trace().emit("effect_stop", {{"all", true}});
     haltAllEffects();
 }

@@ -138,6 +138,52 @@ TEST_F(Skeleton, NextLeadsToTheFollowingLevelAndThePartyHasNone) {
     EXPECT_EQ(party->nextButton, nullptr);
 }
 
+// However the scene is left, nothing of it runs on into the next one: a step it had timed
+// never runs (here, one that would start a looped sound during the fade), and a sound it
+// left looping is stopped by the time the next scene has faded in.
+TEST_F(Skeleton, LeavingByAnyButtonLeavesNoStepOrSoundOfTheOldSceneRunning) {
+    struct Case {
+        const char* button;
+        bool popup;  // a button of the level-complete popup
+        std::function<engine::Node*(ProbeActivity&, LevelUp*)> node;
+    };
+    const Case cases[] = {
+        {"home", false, [](ProbeActivity& p, LevelUp*) { return p.homeButton; }},
+        {"next", false, [](ProbeActivity& p, LevelUp*) { return p.nextButton; }},
+        {"the popup's home", true, [](ProbeActivity&, LevelUp* u) { return u->popupHome; }},
+        {"the popup's replay", true, [](ProbeActivity&, LevelUp* u) { return u->popupRefresh; }},
+        {"the popup's next", true, [](ProbeActivity&, LevelUp* u) { return u->popupNext; }},
+    };
+    const std::string loop = "sounds/juicedrink.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto probe = enter(1);
+        ASSERT_TRUE(probe);
+        LevelUp* popup = nullptr;
+        if (c.popup) {
+            probe->levelHandOver();
+            stage.frames(1);
+            for (auto& child : probe->children())
+                if (auto* u = dynamic_cast<LevelUp*>(child.get())) popup = u;
+            ASSERT_NE(popup, nullptr);
+        }
+        probe->playEffect(loop, true);
+        ProbeActivity* raw = probe.get();
+        probe->runAction(engine::timed({{0.3f, [raw, loop] { raw->playEffect(loop, true); }}}));
+        size_t from = mark();
+        const double left = stage.director.time();
+        tap(c.node(*probe, popup));
+        probe.reset();
+        stage.seconds(1.5);
+        EXPECT_NE(stage.director.runningScene(), probeScene.get());
+        for (const std::string& file : effectFiles(from)) EXPECT_NE(file, loop) << "a timed step ran after leaving";
+        bool stopped = false;
+        for (const Json& e : since(from, "effect_stop"))
+            stopped = stopped || (e.value("all", false) && e["t"].get<double>() <= left + 0.5 + 2.0 / 30 + 1e-6);
+        EXPECT_TRUE(stopped) << "the looping sound runs on into the next scene";
+    }
+}
+
 TEST_F(Skeleton, ATouchIsRefusedWhileSceneTouchIsOffOrTheSceneIsBusy) {
     auto probe = enter(2);
     stage.settings.setBool(keys::touchState, false);
