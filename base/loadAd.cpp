@@ -155,12 +155,24 @@ namespace {
 // The layer a scene was built around (the scene's own child), as opposed to the dialogs
 // and panels inside it, which are layers of the base too.
 bool isSceneLayer(const engine::Node& layer) { return dynamic_cast<engine::Scene*>(layer.parent()) != nullptr; }
+
+bool showsLoadingScreen(engine::Scene* scene) {
+    if (!scene) return false;
+    for (auto& child : scene->children())
+        if (auto* layer = dynamic_cast<loadAd*>(child.get()); layer && layer->loadingScreen) return true;
+    return false;
+}
 } // namespace
 
 void loadAd::onExitTransitionDidStart() {
     Animations::onExitTransitionDidStart();
     if (!isSceneLayer(*this)) return;
     engine::director().removeActionsInTree(this);
+    // With its end steps gone, a loading screen still up would leave "isOnLoading" true for
+    // ever. The scene that follows is built by now, and may have set it for its own screen.
+    engine::Scene* following = engine::director().runningScene();
+    if (loadingScreen && following != parent() && !showsLoadingScreen(following))
+        engine::settings().setBool(keys::isOnLoading, false);
 }
 
 void loadAd::onExit() {

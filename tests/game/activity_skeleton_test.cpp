@@ -184,6 +184,35 @@ TEST_F(Skeleton, LeavingByAnyButtonLeavesNoStepOrSoundOfTheOldSceneRunning) {
     }
 }
 
+// "isOnLoading" is true exactly while a loading screen shows. A scene left under its own
+// screen does not leave it true behind it, nor clear it for the next scene's screen, which
+// is built before the fade ends (and here also before the old screen's bar is full).
+TEST_F(Skeleton, LeavingUnderTheLoadingScreenLeavesIsOnLoadingAsTheNextSceneShows) {
+    struct Case {
+        const char* to;
+        double leaveAt;  // seconds after entering; the screen goes at 6.2
+        bool nextHasAScreen;
+    };
+    const Case cases[] = {
+        {"the map, early", 3.2, false},
+        {"the map, as the bar fills", 5.8, false},
+        {"a level, early", 3.2, true},
+        {"a level, as the bar fills", 5.8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto probe = enter(1);
+        ASSERT_TRUE(probe && probe->loadingScreen);
+        stage.seconds(c.leaveAt - 3.1 - 1.0 / 30);
+        ASSERT_TRUE(stage.settings.getBool(keys::isOnLoading, false));
+        probe->runWithInterScene(c.nextHasAScreen ? scenes::level(2) : scenes::selection());
+        probe.reset();
+        stage.seconds(1);
+        ASSERT_NE(stage.director.runningScene(), probeScene.get());
+        EXPECT_EQ(stage.settings.getBool(keys::isOnLoading, !c.nextHasAScreen), c.nextHasAScreen);
+    }
+}
+
 TEST_F(Skeleton, ATouchIsRefusedWhileSceneTouchIsOffOrTheSceneIsBusy) {
     auto probe = enter(2);
     stage.settings.setBool(keys::touchState, false);
