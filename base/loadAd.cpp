@@ -35,6 +35,9 @@ void loadAd::showImage() {
     screen->setAnchor({0, 0});
     loadingScreen = screen.get();
     adLayer->addChild(screen, 9);
+    // Nothing beneath the screen hears a touch: the scene would act unseen. Layers above it
+    // (the exit dialog) are asked first, as they are drawn over it.
+    engine::listenToTouches(loadingScreen, [](engine::Touch&) { return true; });
     if (adMenu) adMenu->setEnabled(false);
 
     barPosition = {W * 0.5f, H * 0.5f - H * 34 / 100};

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,9 +19,11 @@
 #include "engine/action.h"
 #include "engine/capture.h"
 #include "engine/director.h"
+#include "engine/launch.h"
 #include "engine/physics.h"
 #include "engine/sprite.h"
 #include "game/game_stage.h"
+#include "promotion/exitMenu.h"
 #include "shell/LevelUp.h"
 
 namespace {
@@ -45,8 +48,9 @@ protected:
 
 class Skeleton : public ::testing::Test {
 protected:
-    // The probe of `level` entered, past the exit dialog's first 3 s without touch.
-    std::shared_ptr<ProbeActivity> enter(int level) {
+    // The probe of `level` entered, `past` seconds ago: by default past the exit dialog's
+    // first 3 s without touch and the loading screen's 6.2 s.
+    std::shared_ptr<ProbeActivity> enter(int level, double past = 6.3) {
         auto scene = engine::PhysicsScene::create();
         auto layer = std::make_shared<ProbeActivity>(level);
         if (!layer->initActivity(scene->physicsWorld())) return nullptr;
@@ -54,7 +58,7 @@ protected:
         probeScene = scene;
         stage.director.replaceScene(scene, 0);
         stage.frames(1);
-        stage.seconds(3.1);
+        stage.seconds(past);
         return layer;
     }
     void tap(engine::Node* node) {
@@ -83,6 +87,11 @@ protected:
         return "none";
     }
     std::string runningName() { return stage.director.runningScene()->traceName(); }
+    void back() {
+        stage.director.events().keyPressed(engine::KeyCode::Back);
+        stage.director.events().keyReleased(engine::KeyCode::Back);
+    }
+    static engine::Vec2 centre(const engine::Rect& r) { return {r.midX(), r.midY()}; }
 
     test::GameStage stage;
     engine::ScenePtr probeScene;
@@ -201,9 +210,8 @@ TEST_F(Skeleton, LeavingUnderTheLoadingScreenLeavesIsOnLoadingAsTheNextSceneShow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        auto probe = enter(1);
+        auto probe = enter(1, c.leaveAt - 1.0 / 30);
         ASSERT_TRUE(probe && probe->loadingScreen);
-        stage.seconds(c.leaveAt - 3.1 - 1.0 / 30);
         ASSERT_TRUE(stage.settings.getBool(keys::isOnLoading, false));
         probe->runWithInterScene(c.nextHasAScreen ? scenes::level(2) : scenes::selection());
         probe.reset();
@@ -226,6 +234,100 @@ TEST_F(Skeleton, ATouchIsRefusedWhileSceneTouchIsOffOrTheSceneIsBusy) {
     probe->busy = false;
     stage.tap(480, 320);
     EXPECT_EQ(probe->ownTouches, 1);
+}
+
+// From the end of the exit dialog's 3 s until the loading screen goes at 6.2 s, the scene
+// is hidden under the screen: no touch reaches it, neither its bar nor its own tools, while
+// the exit dialog above the screen still opens and closes.
+TEST_F(Skeleton, NothingBeneathTheLoadingScreenHearsATouch) {
+    struct Case {
+        int level;
+        const char* what;
+        std::function<engine::Vec2(ActivityScene&)> at;
+    };
+    auto centreOf = [](engine::Node* n) { return centre(n->worldBoundingBox()); };
+    const Case cases[] = {
+        {4, "make-up's camera", [&](ActivityScene& s) { return centreOf(s.cameraButton); }},
+        {2, "the spa's home", [](ActivityScene&) { return engine::Vec2{40, 40}; }},
+        {2, "the spa's first tool", [&](ActivityScene& s) { return centreOf(s.findDescendant("item1")); }},
+        {1, "the invitation's next", [&](ActivityScene& s) { return centreOf(s.nextButton); }},
+        {1, "the sound toggle", [&](ActivityScene& s) { return centreOf(s.soundItem); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = scenes::level(c.level);
+        auto* layer = dynamic_cast<ActivityScene*>(scene->children().front().get());
+        ASSERT_NE(layer, nullptr);
+        stage.director.replaceScene(scene, 0.5f);
+        stage.frames(1);
+        stage.seconds(4.5);
+        ASSERT_NE(layer->loadingScreen, nullptr);
+        ASSERT_TRUE(stage.settings.getBool(keys::touchState, false)) << "the dialog's 3 s are over";
+        size_t from = mark();
+        const engine::Vec2 p = c.at(*layer);
+        stage.tap(p.x, p.y);
+        stage.seconds(0.5);
+        EXPECT_TRUE(effectFiles(from).empty());
+        EXPECT_TRUE(since(from, "particle").empty()) << "the scene's own tests ran";
+        EXPECT_TRUE(since(from, "send").empty());
+        EXPECT_TRUE(since(from, "setting").empty());
+        EXPECT_FALSE(engine::capture().hasPending());
+        EXPECT_EQ(stage.director.runningScene(), scene.get());
+
+        auto* dialog = dynamic_cast<exitMenu*>(layer->exitDialog);
+        ASSERT_NE(dialog, nullptr);
+        back();
+        stage.seconds(0.5);
+        EXPECT_TRUE(dialog->dialogShown) << "the exit dialog still answers";
+        engine::Vec2 no = centre(dialog->noButton->worldBoundingBox());
+        stage.tap(no.x, no.y);
+        EXPECT_FALSE(dialog->dialogShown);
+        engine::capture().failPending();
+    }
+}
+
+// Over the level-complete popup, the open exit dialog keeps the touch: "no" closes the
+// dialog only, and "yes" ends the game without the popup's home.
+TEST_F(Skeleton, TheOpenExitDialogKeepsTheTouchFromThePopupBeneath) {
+    struct Case {
+        const char* dialogButton;
+        engine::Node* exitMenu::*button;
+        engine::Node* LevelUp::*beneath;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no over the popup's next", &exitMenu::noButton, &LevelUp::popupNext, false},
+        {"yes over the popup's home", &exitMenu::yesButton, &LevelUp::popupHome, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogButton);
+        auto probe = enter(1);
+        probe->levelHandOver();
+        stage.seconds(1);
+        LevelUp* popup = nullptr;
+        for (auto& child : probe->children())
+            if (auto* u = dynamic_cast<LevelUp*>(child.get())) popup = u;
+        ASSERT_NE(popup, nullptr);
+        auto* dialog = dynamic_cast<exitMenu*>(probe->exitDialog);
+        ASSERT_NE(dialog, nullptr);
+        back();
+        stage.seconds(1);
+        ASSERT_TRUE(dialog->dialogShown);
+        const engine::Rect top = ((*dialog).*c.button)->worldBoundingBox();
+        const engine::Rect under = ((*popup).*c.beneath)->worldBoundingBox();
+        const engine::Rect both{std::max(top.minX(), under.minX()), std::max(top.minY(), under.minY()), 0, 0};
+        const float right = std::min(top.maxX(), under.maxX()), upper = std::min(top.maxY(), under.maxY());
+        ASSERT_TRUE(right > both.minX() && upper > both.minY()) << "the two buttons overlap";
+        size_t from = mark();
+        stage.tap((both.minX() + right) / 2, (both.minY() + upper) / 2);
+        stage.seconds(1);
+        EXPECT_EQ(dialog->dialogShown, c.ends) << "no closes it; yes leaves it up as the game ends";
+        EXPECT_EQ(engine::launchOptions().endRequested, c.ends);
+        EXPECT_EQ(stage.director.runningScene(), probeScene.get()) << "the popup answered too";
+        EXPECT_EQ(firstTouchState(from), c.ends ? Json("none") : Json(true)) << "touch comes back after a no";
+        for (const std::string& file : effectFiles(from)) EXPECT_NE(file, "sounds/selection.mp3");
+        engine::launchOptions().endRequested = false;
+    }
 }
 
 class SkeletonCamera : public Skeleton {

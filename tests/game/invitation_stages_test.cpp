@@ -34,8 +34,9 @@ protected:
         entered = stage.director.time();
     }
 
-    // Past the exit dialog's 3 s without touch and the lighting of stage button 0.
-    void pastTheStart() { stage.seconds(entered + 4 - stage.director.time()); }
+    // Past the exit dialog's 3 s without touch, the lighting of stage button 0 and the
+    // loading screen, which takes every touch until 6.2 s.
+    void pastTheStart() { stage.seconds(entered + 6.3 - stage.director.time()); }
 
     static Vec2 centre(Node* n) {
         engine::Rect box = n->worldBoundingBox();
@@ -124,7 +125,7 @@ protected:
 
 // --- the start and the guard ---------------------------------------------------------
 
-TEST_F(Invitation, NoStageButtonReactsInTheFirstThreeSeconds) {
+TEST_F(Invitation, NoStageButtonReactsBeforeTheLoadingScreenHasGone) {
     // Scene touch is off while the exit dialog's first 3 s run, whatever the flags say.
     stage.seconds(2.8);
     inv->stageButtonEnabled.fill(true);
@@ -139,20 +140,21 @@ TEST_F(Invitation, NoStageButtonReactsInTheFirstThreeSeconds) {
     EXPECT_EQ(stage.director.runningScene(), scene.get());
     inv->stageButtonEnabled.fill(false);
 
-    // Between the dialog's 3 s and the glass lighting up, 3 s after the fade in, a touch
-    // reaches the scene but no stage button answers.
-    stage.seconds(entered + 3.2 - stage.director.time());
-    from = mark();
-    for (Node* button : inv->stageButtons) tap(button);
-    EXPECT_TRUE(sparkled(from));
-    EXPECT_TRUE(effectFiles(from).empty());
-    EXPECT_FALSE(inv->glassDragging);
-
-    // Once lit, the glass is taken; buttons 1 to 3 are still dark and do nothing.
+    // The glass lights up 3 s after the fade in, under the loading screen, which keeps
+    // every touch until it goes.
     stage.seconds(entered + 3.7 - stage.director.time());
     EXPECT_TRUE(inv->stageButtonEnabled[0]);
     from = mark();
+    down(inv->stageButtons[0]);
+    EXPECT_FALSE(inv->glassDragging);
+    EXPECT_FALSE(sparkled(from));
+
+    // Once it has gone, a touch reaches the scene; buttons 1 to 3 are still dark and do
+    // nothing, and the glass is taken.
+    pastTheStart();
+    from = mark();
     for (size_t i = 1; i < 4; ++i) tap(inv->stageButtons[i]);
+    EXPECT_TRUE(sparkled(from));
     EXPECT_TRUE(effectFiles(from).empty());
     EXPECT_TRUE(played(from, "InvitationScene").empty());
     down(inv->stageButtons[0]);
