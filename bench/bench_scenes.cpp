@@ -10,9 +10,10 @@
 //   StoryFrames/NAME        the level's story script played from --start N (a fixed 40 s
 //                           without input where the level has none yet). `steady_ms` is the
 //                           heaviest frame of game logic (input and tick) that neither
-//                           changes scene nor loads a picture (goal: 0.33 ms);
-//                           `loading_ms` the heaviest that loads pictures within the
-//                           scene (the popup, a grid), `p99_ms` the 99th percentile of all
+//                           changes scene nor loads a picture or a sound (goal: 0.33 ms);
+//                           `loading_ms` the heaviest that loads pictures or sounds within
+//                           the scene (the popup, a grid, an effect's first play), `p99_ms`
+//                           the 99th percentile of all
 //
 // New levels are picked up from the level table by themselves.
 #include <benchmark/benchmark.h>
@@ -253,8 +254,8 @@ void popupBuild(benchmark::State& state, const SceneEntry& entry) {
     state.counters["draw_ms"] = drawMs / double(state.iterations());
 }
 
-// Times every frame as the script plays it: from the end of one frame to the end of the
-// next, so a frame's input (sent just before it) counts with it.
+// Times every frame as the script plays it, with the input sent just before it (but not
+// the player's own work of finding the nodes the script names).
 class TimingHost final : public host::PlayerHost {
 public:
     explicit TimingHost(Game& game) : game_(game) {
@@ -262,32 +263,44 @@ public:
     }
 
     void frame() override {
-        size_t pictures = engine::textures().size();
+        if (!inputSent_) startFrame();
+        inputSent_ = false;
         game_.session.frame();
         double ms = millisSince(last_);
         if (sceneChanged_) {
             // Measured by the visits above.
-        } else if (engine::textures().size() != pictures) {
+        } else if (engine::textures().size() != pictures_ || audio().decodedEffects() != sounds_) {
             loading = std::max(loading, ms);
-        } else {
-            steady = std::max(steady, ms);
+        } else if (ms > steady) {
+            steady = ms;
+            steadyAt = game_.director().time();
         }
         all.push_back(ms);
         sceneChanged_ = false;
-        last_ = Clock::now();
+    }
+    void inputComing() override {
+        startFrame();
+        inputSent_ = true;
     }
     bool endRequested() override { return game_.session.endRequested(); }
     void callShell(const std::string& text) override { game_.session.shell().callNative(text); }
     bool capture(const std::string&) override { return true; }
 
-    void restartClock() { last_ = Clock::now(); }
-
     double steady = 0, loading = 0;
+    double steadyAt = 0;  // game time of the heaviest steady frame
     std::vector<double> all;
 
 private:
     Game& game_;
+    void startFrame() {
+        pictures_ = engine::textures().size();
+        sounds_ = audio().decodedEffects();
+        last_ = Clock::now();
+    }
+
     bool sceneChanged_ = false;
+    bool inputSent_ = false;
+    size_t pictures_ = 0, sounds_ = 0;
     Clock::time_point last_ = Clock::now();
 };
 
@@ -310,14 +323,16 @@ void storyFrames(benchmark::State& state, const SceneEntry& entry) {
     for (auto _ : state) {
         Game game(entry.level);
         TimingHost host(game);
-        host.restartClock();
         host::ScriptPlayer player(parsed.script, host);
         host::PlayResult result = player.run();
         if (result.status != 0) {
             state.SkipWithError(result.error.c_str());
             return;
         }
-        steady = std::max(steady, host.steady);
+        if (host.steady > steady) {
+            steady = host.steady;
+            state.counters["steady_at_s"] = host.steadyAt;
+        }
         loading = std::max(loading, host.loading);
         std::sort(host.all.begin(), host.all.end());
         if (!host.all.empty()) p99 = std::max(p99, host.all[host.all.size() * 99 / 100]);

@@ -123,6 +123,22 @@ public:
     // Listeners in the order they are offered events.
     std::vector<ListenerPtr> ordered(Listener::Type type);
 
+    // While one lives, removed listeners are swept once at its end instead of at every
+    // removal (the teardown of a whole tree).
+    class SweepLater {
+    public:
+        explicit SweepLater(EventDispatcher& d) : d_(d) { ++d_.dispatching_; }
+        ~SweepLater() {
+            --d_.dispatching_;
+            d_.purge();
+        }
+        SweepLater(const SweepLater&) = delete;
+        SweepLater& operator=(const SweepLater&) = delete;
+
+    private:
+        EventDispatcher& d_;
+    };
+
 private:
     struct Claim {
         int touchId;
@@ -132,8 +148,16 @@ private:
     void deliver(int id, Vec2 view, Phase phase);
     Touch& touchFor(int id, Vec2 view, bool begin);
     void purge();
+    void detach(Listener& l);
+    // Where each node that has listeners stands in the drawing order of the stage.
+    void rankNodes();
 
     std::vector<ListenerPtr> listeners_;
+    bool removedAny_ = false;
+    // The ranks are kept until the drawing order or the scenes on the stage change.
+    std::vector<std::pair<const Node*, size_t>> ranks_;  // sorted by node
+    uint64_t rankedOrder_ = UINT64_MAX;
+    const Node* rankedScenes_[2] = {nullptr, nullptr};
     std::vector<Claim> claims_;
     std::vector<Touch> touches_;
     uint64_t nextOrder_ = 0;
