@@ -131,7 +131,8 @@ bool DecodedPictures::stampOf(const std::string& path, Stamp& stamp, std::string
         why = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
-    stamp = {int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, uint64_t(info.st_size)};
+    stamp = {int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, uint64_t(info.st_size),
+             uint64_t(info.st_dev), uint64_t(info.st_ino)};
     return true;
 }
 

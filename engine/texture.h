@@ -65,8 +65,8 @@ constexpr int kMaxPictureSide = 4096;
 // for a file that is not a PNG, claims a size over the limit, or is cut short or damaged.
 PixelsPtr decodePicture(const std::string& path, std::string& why);
 
-// Decoded pixels by full path. A file whose change time or size differs from the one
-// decoded is decoded again. Pictures that do not decode are not kept: each ask tries again.
+// Decoded pixels by full path. A file whose change time, size or inode differs from the
+// one decoded is decoded again. Pictures that do not decode are not kept: each ask tries again.
 class DecodedPictures {
 public:
     static constexpr size_t kDefaultBudget = size_t(64) << 20;
@@ -92,9 +92,12 @@ public:
     uint64_t hits() const { return hits_; }
 
 private:
+    // What tells one version of a file from the next: a file replaced by renaming another
+    // over it (a new photo) is another inode, even within one tick of the file clock.
     struct Stamp {
         int64_t changed = 0;  // nanoseconds since the epoch
         uint64_t fileSize = 0;
+        uint64_t device = 0, inode = 0;
         bool operator==(const Stamp&) const = default;
     };
     struct Entry {

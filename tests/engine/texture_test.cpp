@@ -150,6 +150,20 @@ TEST(DecodedPictures, DecodeAFileOnceUntilItChangesOrIsDroppedForRoom) {
     EXPECT_EQ(cache.decodes(), 2u);
     EXPECT_EQ(cache.count(), 1u);
 
+    // Replaced by renaming another file over it, as a new photo is, with the same size and
+    // change time: still decoded again.
+    const auto when = fs::last_write_time(a);
+    writePicture(folder / "next.png", 16, 16, 0x00ffffff);
+    std::ofstream(folder / "next.png", std::ios::app) << "tail";
+    fs::last_write_time(folder / "next.png", when);
+    ASSERT_EQ(fs::file_size(folder / "next.png"), fs::file_size(a));
+    fs::rename(folder / "next.png", a);
+    auto photo = cache.get(a, why);
+    ASSERT_TRUE(photo) << why;
+    EXPECT_EQ(firstPixel(photo.get()), 0x00ffffffu);
+    EXPECT_EQ(cache.decodes(), 3u);
+    changed = photo;
+
     // Room for two: b, then c, push out the least recently used.
     cache.get(b, why);
     cache.get(a, why);  // a is now the most recent
@@ -165,7 +179,7 @@ TEST(DecodedPictures, DecodeAFileOnceUntilItChangesOrIsDroppedForRoom) {
     // Held pixels outlive the cache's copy; a picture larger than the budget is not kept.
     cache.setBudget(512);
     EXPECT_EQ(cache.count(), 0u);
-    EXPECT_EQ(firstPixel(changed.get()), 0x336699ffu);
+    EXPECT_EQ(firstPixel(changed.get()), 0x00ffffffu);
     EXPECT_TRUE(cache.get(a, why));
     EXPECT_EQ(cache.count(), 0u);
 
