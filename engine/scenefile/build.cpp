@@ -172,6 +172,9 @@ struct PictureList {
     std::vector<std::string> paths;
     std::vector<std::string> files;  // scene files walked, against include cycles
 
+    void add(std::string_view picture) {
+        if (found(picture)) paths.push_back(engine::files().fullPath(picture));
+    }
     void collect(const SceneDocument& doc) {
         if (std::find(files.begin(), files.end(), doc.path) != files.end()) return;
         files.push_back(doc.path);
@@ -179,18 +182,27 @@ struct PictureList {
     }
     void walk(const NodeDesc& desc) {
         for (const auto* name : {&desc.picture, &desc.normal, &desc.pressed})
-            if (*name && found(**name)) paths.push_back(engine::files().fullPath(**name));
+            if (*name) add(**name);
         if (desc.kind == NodeKind::Include && found(desc.include))
             if (auto included = sceneDocument(desc.include, kWhere)) collect(*included);
         for (const NodeDesc& child : desc.children) walk(child);
     }
-    static bool found(const std::string& name) {
+    static bool found(std::string_view name) {
         return !name.empty() && name.front() != '/' && name.find("..") == std::string::npos &&
                !engine::files().fullPath(name).empty();
     }
 };
 
 } // namespace
+
+void decodeAhead(std::initializer_list<std::string_view> sceneFiles, std::initializer_list<std::string_view> pictures) {
+    PictureList list;
+    for (std::string_view file : sceneFiles)
+        if (PictureList::found(file))
+            if (auto doc = sceneDocument(file, kWhere)) list.collect(*doc);
+    for (std::string_view picture : pictures) list.add(picture);
+    decodedPictures().decodeAhead(list.paths);
+}
 
 NodePtr loadSceneTree(const std::string& file) {
     auto doc = sceneDocument(file, kWhere);
