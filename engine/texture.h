@@ -131,6 +131,7 @@ public:
     void removeUnused();
     void removeAll();
     size_t size() const { return cache_.size(); }
+    bool contains(const std::string& name) const { return cache_.count(name) != 0; }
 
 private:
     std::unordered_map<std::string, TexturePtr> cache_;

@@ -172,8 +172,10 @@ struct PictureList {
     std::vector<std::string> paths;
     std::vector<std::string> files;  // scene files walked, against include cycles
 
+    // A picture the texture cache holds has its pixels already.
     void add(std::string_view picture) {
-        if (found(picture)) paths.push_back(engine::files().fullPath(picture));
+        if (!textures().contains(std::string(picture)) && found(picture))
+            paths.push_back(engine::files().fullPath(picture));
     }
     void collect(const SceneDocument& doc) {
         if (std::find(files.begin(), files.end(), doc.path) != files.end()) return;
