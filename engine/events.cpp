@@ -7,6 +7,10 @@
 
 namespace engine {
 
+EventDispatcher::~EventDispatcher() {
+    for (auto& l : listeners_) detach(*l);
+}
+
 void EventDispatcher::addListener(ListenerPtr l, Node* node) {
     if (!l || !node) return;
     detach(*l);

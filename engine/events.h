@@ -97,6 +97,12 @@ std::shared_ptr<TouchListener> listenToTouches(Node* node, std::function<bool(To
 
 class EventDispatcher {
 public:
+    EventDispatcher() = default;
+    // Nodes that outlive the dispatcher forget its listeners.
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     // Active while `node` runs; ordered by the node's place in the drawing order.
     void addListener(ListenerPtr listener, Node* node);
     // Negative priorities come before the node listeners, positive ones after them.

@@ -298,3 +298,16 @@ TEST(Physics, AnEdgeBoxKeepsItsShapeAndMaterial) {
     EXPECT_FLOAT_EQ(box->edgeWidth(), 3);
     EXPECT_FALSE(box->isDynamic());
 }
+
+// A node kept after its stage is gone forgets the listeners of that stage.
+TEST(Events, ANodeThatOutlivesItsDispatcherForgetsItsListeners) {
+    NodePtr kept = Node::create();
+    {
+        test::Stage stage;
+        stage.scene->addChild(kept);
+        Recorder r;
+        stage.director.events().addListener(r.make("kept", true, true), kept.get());
+        kept->removeFromParent(false);
+    }
+    kept.reset();  // must not reach the listener of the dispatcher that is gone
+}
