@@ -84,47 +84,35 @@ std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& file) {
     return {be32(16), be32(20)};
 }
 
-class StoryPlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
+// One run of the story, shared by the checks below.
+struct Story {
+    test::TempFolder dir;
+    test::HostRun run;
+    std::vector<json> events;
+    std::vector<Stretch> parts;
+
+    Story() {
         // The scripts' own screenshots (`capture`) land in the working folder.
         const auto here = std::filesystem::current_path();
-        std::filesystem::current_path(dir->path());
-        run = new test::HostRun(test::runHost(
-            {"--headless", "--script", GB_SOURCE_ASSETS "/../story/story.script", "--trace", "-", "--seed", "1"}, *dir));
+        std::filesystem::current_path(dir.path());
+        run = test::runHost(
+            {"--headless", "--script", GB_SOURCE_ASSETS "/../story/story.script", "--trace", "-", "--seed", "1"}, dir);
         std::filesystem::current_path(here);
-        events = new std::vector<json>(test::traceEvents(run->out));
-        parts = new std::vector<Stretch>(stretches(*events));
+        events = test::traceEvents(run.out);
+        parts = stretches(events);
     }
-    static void TearDownTestSuite() {
-        delete parts;
-        delete events;
-        delete run;
-        delete dir;
-    }
-    void SetUp() override { ASSERT_EQ(run->status, 0) << run->err; }
-    static std::string photoFile() { return (*dir / "data" / "GalleryImageName.png").string(); }
-
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-    static std::vector<Stretch>* parts;
+    std::string photoFile() const { return (dir / "data" / "GalleryImageName.png").string(); }
 };
-test::TempFolder* StoryPlaythrough::dir = nullptr;
-test::HostRun* StoryPlaythrough::run = nullptr;
-std::vector<json>* StoryPlaythrough::events = nullptr;
-std::vector<Stretch>* StoryPlaythrough::parts = nullptr;
 
-TEST_F(StoryPlaythrough, GoesFromLaunchThroughEveryLevelInStoryOrderHomeToTheMainMenu) {
-    EXPECT_EQ(events->back()["ev"], "quit");
+void everySceneInStoryOrderAndNothingMissing(const Story& story) {
+    EXPECT_EQ(story.events.back()["ev"], "quit");
     std::vector<std::string> scenes;
-    for (const auto& s : *parts) scenes.push_back(s.scene);
+    for (const auto& s : story.parts) scenes.push_back(s.scene);
     EXPECT_EQ(scenes, kStoryScenes);
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    for (const auto& m : test::eventsOf(story.events, "missing")) ADD_FAILURE() << m.dump();
 }
 
-TEST_F(StoryPlaythrough, EachLevelReachesItsOwnEndBeforeTheNextComesOn) {
+void eachLevelReachesItsOwnEndBeforeTheNextComesOn(const Story& story) {
     // The popup levels end on the level-complete popup of their own number, the two free-play
     // rooms on their next button; either button plays the selection sound and builds the next
     // level, which comes on within a frame.
@@ -140,7 +128,7 @@ TEST_F(StoryPlaythrough, EachLevelReachesItsOwnEndBeforeTheNextComesOn) {
     for (const End& end : ends) {
         SCOPED_TRACE(end.scene);
         const Stretch* level = nullptr;
-        for (const auto& s : *parts)
+        for (const auto& s : story.parts)
             if (s.scene == end.scene && !level) level = &s;
         ASSERT_NE(level, nullptr);
         const json* lastSound = nullptr;
@@ -163,21 +151,21 @@ TEST_F(StoryPlaythrough, EachLevelReachesItsOwnEndBeforeTheNextComesOn) {
     }
 }
 
-TEST_F(StoryPlaythrough, EveryPhotoIsWrittenAndTheActivitiesHandTheirsToTheShell) {
+void everyPhotoIsWrittenAndTheActivitiesHandTheirsToTheShell(const Story& story) {
     int activityPhotos = 0, partyPhotos = 0;
-    for (size_t i = 0; i < parts->size(); ++i) {
-        const Stretch& s = (*parts)[i];
+    for (size_t i = 0; i < story.parts.size(); ++i) {
+        const Stretch& s = story.parts[i];
         const std::vector<json>& list = s.events;
         for (size_t k = 0; k < list.size(); ++k) {
             if (list[k]["ev"] != "capture") continue;
             SCOPED_TRACE(s.scene + " at " + list[k]["t"].dump());
             EXPECT_EQ(list[k]["ok"], true);
-            EXPECT_EQ(list[k]["file"], photoFile());
+            EXPECT_EQ(list[k]["file"], story.photoFile());
             if (s.scene == "GamePlaySceneParty") {
                 // The party's photo is shown by the photo scene, which comes on next.
                 ++partyPhotos;
-                ASSERT_LT(i + 1, parts->size());
-                EXPECT_EQ((*parts)[i + 1].scene, "GamePlaySceneSnapShot");
+                ASSERT_LT(i + 1, story.parts.size());
+                EXPECT_EQ(story.parts[i + 1].scene, "GamePlaySceneSnapShot");
                 continue;
             }
             ++activityPhotos;
@@ -191,30 +179,30 @@ TEST_F(StoryPlaythrough, EveryPhotoIsWrittenAndTheActivitiesHandTheirsToTheShell
     EXPECT_EQ(activityPhotos, 6);
     EXPECT_EQ(partyPhotos, 2);
     // The last photo is the party's, at the screen's size.
-    EXPECT_EQ(pngSize(photoFile()), (std::pair<uint32_t, uint32_t>{960, 640}));
+    EXPECT_EQ(pngSize(story.photoFile()), (std::pair<uint32_t, uint32_t>{960, 640}));
 }
 
-TEST_F(StoryPlaythrough, ThePhotoSceneShowsThePartyPhotoOverTheWholeScreen) {
+void thePhotoSceneShowsThePartyPhotoOverTheWholeScreen(const Story& story) {
     const json* shown = nullptr;
-    for (const auto& s : *parts)
+    for (const auto& s : story.parts)
         for (const auto& e : s.events)
             if (s.scene == "GamePlaySceneSnapShot" && e["ev"] == "dump" && !shown) shown = &e;
     ASSERT_NE(shown, nullptr) << "no look at the photo scene";
-    const json* photo = findNode((*shown)["tree"], [&](const json& n) { return n.value("picture", "") == photoFile(); });
+    const json* photo = findNode((*shown)["tree"], [&](const json& n) { return n.value("picture", "") == story.photoFile(); });
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ((*photo)["visible"], true);
     EXPECT_EQ((*photo)["box"], json::array({0, 0, 960, 640}));
 }
 
-TEST_F(StoryPlaythrough, TheStoredSettingsAtTheEndAreTheLastOnesWrittenAndLeadTheMapToTheFirstLevel) {
+void theStoredSettingsAtTheEndAreTheLastWrittenAndPointTheMapAtTheFirstLevel(const Story& story) {
     // What the game wrote last, and what the store holds after the run, agree.
     auto lastWritten = [&](const std::string& key) {
         json value;
-        for (const auto& e : test::eventsOf(*events, "setting"))
+        for (const auto& e : test::eventsOf(story.events, "setting"))
             if (e["key"] == key) value = e["value"];
         return value;
     };
-    engine::Settings stored((*dir / "data").string());
+    engine::Settings stored((story.dir / "data").string());
     ASSERT_TRUE(stored.persistent());
     // Home from the photo scene leads to the main menu, which points the map at the invitation.
     EXPECT_EQ(lastWritten("HandPointerPosition"), 0);
@@ -232,3 +220,24 @@ TEST_F(StoryPlaythrough, TheStoredSettingsAtTheEndAreTheLastOnesWrittenAndLeadTh
 }
 
 } // namespace
+
+// The story is played once (about twelve minutes of game time); each check reads its trace.
+TEST(StoryPlaythrough, FromLaunchThroughTheTenLevelsAndThePartyPhotoHomeToTheMainMenu) {
+    const Story story;
+    ASSERT_EQ(story.run.status, 0) << story.run.err;
+    struct Check {
+        const char* what;
+        void (*check)(const Story&);
+    };
+    const Check checks[] = {
+        {"scenes", everySceneInStoryOrderAndNothingMissing},
+        {"level ends", eachLevelReachesItsOwnEndBeforeTheNextComesOn},
+        {"photos", everyPhotoIsWrittenAndTheActivitiesHandTheirsToTheShell},
+        {"photo scene", thePhotoSceneShowsThePartyPhotoOverTheWholeScreen},
+        {"stored settings", theStoredSettingsAtTheEndAreTheLastWrittenAndPointTheMapAtTheFirstLevel},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.what);
+        c.check(story);
+    }
+}
