@@ -1,10 +1,12 @@
 # The two commands of the README: `make play` and `make test`. Both set up the machine first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test asan-test bench clean
+.PHONY: setup build play test asan-test bench fuzz clean
 
 setup:
 	@tools/setup.sh
@@ -27,5 +29,11 @@ asan-test: setup
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# Each fuzz target for FUZZ_SECONDS (clang, libFuzzer); every other build replays the corpora.
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DGB_FUZZ=ON -DGB_TESTS=OFF -DGB_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

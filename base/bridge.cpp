@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "app/keys.h"
@@ -52,8 +53,12 @@ struct ErrorProbe : nlohmann::json_sax<engine::Json> {
 
 // The banner height as the shell reports it: a decimal number, or 0 when it is none.
 int bannerHeight(const engine::Json& value) {
-    if (value.is_number_integer()) return value.get<int>();
-    if (value.is_number()) return static_cast<int>(value.get<double>());
+    // A number no int can hold is no banner height.
+    if (value.is_number()) {
+        double d = value.get<double>();
+        if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))) return 0;
+        return value.is_number_integer() ? int(value.get<int64_t>()) : static_cast<int>(d);
+    }
     if (!value.is_string()) return 0;
     const std::string& s = value.get_ref<const std::string&>();
     int n = 0;
@@ -95,6 +100,11 @@ void removeCallbacksInGroup(const std::string& group) {
 size_t callbackCount() { return callbacks().size(); }
 
 void nativeCallHandler(const std::string& text) {
+    if (engine::jsonNestsDeeper(text)) {
+        std::fprintf(stderr, "error: on line %d: %s\n", 1,
+                     ("the message nests deeper than " + std::to_string(engine::kMaxJsonNesting) + " levels").c_str());
+        return;
+    }
     engine::Json message = engine::Json::parse(text, nullptr, false);
     if (message.is_discarded()) {
         ErrorProbe probe(text);

@@ -1,17 +1,30 @@
-// The Java native interface glue of the message bridge, for the phone build only: the
-// shell's native entry point, and the call that hands the game's messages to the shell.
-// The desktop build leaves this file out (no jni.h there); its stand-in shell talks to
-// the same engine::ShellLink.
+// The Java native interface glue of the message bridge: the shell's native entry point,
+// and the call that hands the game's messages to the shell. Built into the phone's native
+// library (and its desktop twin where a JDK is found); the desktop executable's stand-in
+// shell talks to the same engine::ShellLink instead.
+#include "base/jni_bridge.h"
+
 #include <jni.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/shell.h"
 
 namespace {
 
-JavaVM* javaVm = nullptr;
 constexpr const char* kBridgeClass = "com/OrvelWorks/GlimmerbrookStories/AndroidNDKHelper";
+
+JavaVM* javaVm = nullptr;
+jclass bridgeClass = nullptr;  // global reference, taken when the library loads
+jmethodID receiveMethod = nullptr;
+
+std::mutex inboxMutex;
+std::vector<std::string> inbox;
+std::thread::id gameThread;
+bool gameThreadKnown = false;
 
 JNIEnv* currentEnv() {
     JNIEnv* env = nullptr;
@@ -20,37 +33,74 @@ JNIEnv* currentEnv() {
     return env;
 }
 
+// Classes of the app are found through the loader of the class that loaded the library,
+// which only JNI_OnLoad can rely on; later threads may see only the system's classes.
+bool findBridge(JNIEnv* env) {
+    if (bridgeClass) return true;
+    jclass local = env->FindClass(kBridgeClass);
+    if (!local) {
+        env->ExceptionClear();
+        return false;
+    }
+    bridgeClass = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    receiveMethod = env->GetStaticMethodID(bridgeClass, "RecieveCppMessage", "(Ljava/lang/String;)V");
+    if (!receiveMethod) env->ExceptionClear();
+    return receiveMethod != nullptr;
+}
+
 // The game's message for the shell: RecieveCppMessage(String) of the bridge class.
 void sendToJava(const std::string& json) {
     JNIEnv* env = currentEnv();
-    if (!env) return;
-    jclass bridge = env->FindClass(kBridgeClass);
-    if (!bridge) {
+    if (!env || !findBridge(env)) return;
+    jstring text = env->NewStringUTF(json.c_str());
+    if (!text) {
         env->ExceptionClear();
         return;
     }
-    jmethodID receive = env->GetStaticMethodID(bridge, "RecieveCppMessage", "(Ljava/lang/String;)V");
-    if (receive) {
-        jstring text = env->NewStringUTF(json.c_str());
-        env->CallStaticVoidMethod(bridge, receive, text);
-        env->DeleteLocalRef(text);
+    env->CallStaticVoidMethod(bridgeClass, receiveMethod, text);
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        env->ExceptionClear();
     }
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    env->DeleteLocalRef(bridge);
+    env->DeleteLocalRef(text);
+}
+
+bool onGameThread() {
+    std::lock_guard<std::mutex> lock(inboxMutex);
+    return gameThreadKnown && std::this_thread::get_id() == gameThread;
 }
 
 } // namespace
+
+namespace jni_bridge {
+
+void adoptGameThread() {
+    std::lock_guard<std::mutex> lock(inboxMutex);
+    gameThread = std::this_thread::get_id();
+    gameThreadKnown = true;
+}
+
+void deliverQueued() {
+    std::vector<std::string> calls;
+    {
+        std::lock_guard<std::mutex> lock(inboxMutex);
+        calls.swap(inbox);
+    }
+    for (const std::string& text : calls) engine::shellLink().callNative(text);
+}
+
+} // namespace jni_bridge
 
 extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     javaVm = vm;
+    if (JNIEnv* env = currentEnv()) findBridge(env);
     engine::shellLink().setShell(sendToJava);
     return JNI_VERSION_1_6;
 }
 
-// The shell queues its calls onto the game's thread before making them, as the game takes
-// no locks.
 JNIEXPORT void JNICALL Java_com_OrvelWorks_GlimmerbrookStories_AndroidNDKHelper_CPPNativeCallHandler(JNIEnv* env,
                                                                                                      jclass,
                                                                                                      jstring json) {
@@ -59,7 +109,12 @@ JNIEXPORT void JNICALL Java_com_OrvelWorks_GlimmerbrookStories_AndroidNDKHelper_
     if (!chars) return;
     std::string text(chars);
     env->ReleaseStringUTFChars(json, chars);
-    engine::shellLink().callNative(text);
+    if (onGameThread()) {
+        engine::shellLink().callNative(text);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(inboxMutex);
+    inbox.push_back(std::move(text));
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "base/loadAd.h"
 
+#include <algorithm>
+
 #include "app/keys.h"
 #include "base/bridge.h"
 #include "engine/action.h"
@@ -10,6 +12,16 @@
 #include "engine/settings.h"
 
 namespace {
+
+// The promotion server times the loading screen. A number outside 0 to 30 s would keep it
+// over the activity for ever (or overflow): the nearest bound is used, the stored value
+// stays as the server sent it.
+constexpr int kLongestTiming = 30;
+int timingSeconds(const char* key, int stored) {
+    int used = std::clamp(stored, 0, kLongestTiming);
+    if (used != stored) engine::log("start list: \"%s\" = %d is out of 0..%d s; %d is used", key, stored, kLongestTiming, used);
+    return used;
+}
 const bridge::Params kAdParams{{"bundleid", "loadADMob"}};
 
 template <class Member>
@@ -96,8 +108,8 @@ void loadAd::showImage() {
 
     auto& store = settings();
     int useCase = store.getInt(keys::useCase, 2);
-    int loadSeconds = store.getInt(keys::load, 5);
-    int showSeconds = store.getInt(keys::show, 1);
+    int loadSeconds = timingSeconds(keys::load, store.getInt(keys::load, 5));
+    int showSeconds = timingSeconds(keys::show, store.getInt(keys::show, 1));
     if (useCase == 3) {
         runAction(sequence({delay(0.2f), call([this] { showStep(); }), delay(0.2f), call([this] {
                                 endStepsAB("i am back form another hell");

@@ -19,6 +19,7 @@ double traceVolume(float v) { return std::round(double(v) * 1000) / 1000; }
 
 void Audio::playMusic(const std::string& file, bool loop) {
     std::string path = files().resolveOrReport(file, "file", "sound");
+    if (!path.empty()) nameOfPath_.try_emplace(path, file);
     musicFile_ = file;
     musicStarted_ = !path.empty();
     trace().emit("music", {{"op", "play"}, {"file", file}});
@@ -41,6 +42,7 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     std::string path = files().resolveOrReport(file, "file", "sound");
+    if (!path.empty()) nameOfPath_.try_emplace(path, file);
     trace().emit("effect", {{"file", file}, {"loop", loop}, {"id", id}});
     pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     gain = std::isnan(gain) ? 1.0f : std::clamp(gain, 0.0f, 1.0f);
@@ -57,6 +59,11 @@ void Audio::stopEffect(unsigned id) {
 void Audio::stopAllEffects() {
     trace().emit("effect_stop", {{"all", true}});
     haltAllEffects();
+}
+
+void Audio::reportUndecodable(const std::string& path) {
+    auto it = nameOfPath_.find(path);
+    reportMissing("file", it != nameOfPath_.end() ? it->second : path, "sound");
 }
 
 Audio& audio() {

@@ -7,6 +7,7 @@
 // Backends only make sound: MixerAudio (engine/audio/mixer_audio.h) on SDL2_mixer, and
 // SilentAudio, which plays nothing (headless runs and tests).
 #include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -50,7 +51,12 @@ protected:
     virtual void haltEffect(unsigned id) { (void)id; }
     virtual void haltAllEffects() {}
 
+    // A backend that cannot decode a found file reports it as the game asked for it, as
+    // a missing one is reported.
+    void reportUndecodable(const std::string& path);
+
 private:
+    std::unordered_map<std::string, std::string> nameOfPath_;
     unsigned nextId_ = 1;
     float volume_ = 1;
     std::string musicFile_;

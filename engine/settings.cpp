@@ -27,6 +27,14 @@ bool isBusy(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The disk or the system failed us (full, unreadable, out of memory): nothing says the
+// file is damaged, so it must be kept for the next start.
+bool isIoError(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN ||
+           primary == SQLITE_NOMEM || primary == SQLITE_PERM || primary == SQLITE_NOLFS;
+}
+
 // First column of the first row, for pragmas that answer with one word.
 int queryText(sqlite3* db, const char* sql, std::string& out) {
     sqlite3_stmt* stmt = nullptr;
@@ -120,7 +128,10 @@ void Settings::openFile(const std::string& folder) {
 
     std::string why;
     OpenResult result = tryOpen(path_, why);
-    if (result == OpenResult::CannotCreate && existed) result = OpenResult::Broken;
+    // Something that is not a file in the way is moved aside; a file that cannot be opened
+    // is the system's trouble, not the file's.
+    if (result == OpenResult::CannotCreate && existed)
+        result = fs::is_regular_file(path_, ec) ? OpenResult::IoError : OpenResult::Broken;
 
     switch (result) {
     case OpenResult::Ok:
@@ -139,6 +150,12 @@ void Settings::openFile(const std::string& folder) {
     case OpenResult::CannotCreate:
         log("settings: cannot create %s (%s); using a store in memory", path_.c_str(),
             why.c_str());
+        openMemory();
+        return;
+    case OpenResult::IoError:
+        log("settings: %s cannot be read or written now (%s); it is kept as it is and this run uses a store "
+            "in memory",
+            path_.c_str(), why.c_str());
         openMemory();
         return;
     case OpenResult::Broken:
@@ -195,7 +212,8 @@ Settings::OpenResult Settings::prepare(std::string& why) {
     values_.clear();
     auto failed = [&](int rc) {
         if (why.empty()) why = sqlite3_errmsg(db_);
-        return isBusy(rc) ? OpenResult::Busy : OpenResult::Broken;
+        if (isBusy(rc)) return OpenResult::Busy;
+        return isIoError(rc) ? OpenResult::IoError : OpenResult::Broken;
     };
 
     std::string answer;

@@ -56,7 +56,7 @@ private:
     };
     using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-    enum class OpenResult { Ok, Busy, Broken, CannotCreate, ReadOnly };
+    enum class OpenResult { Ok, Busy, Broken, CannotCreate, ReadOnly, IoError };
 
     void openFile(const std::string& folder);
     void openMemory();

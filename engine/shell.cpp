@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 // name and params of a message text, for the trace; null when it does not parse.
 Json describe(const std::string& text) {
+    if (jsonNestsDeeper(text)) return nullptr;
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return nullptr;
     Json out = Json::object();

@@ -41,6 +41,15 @@ private:
 
 using TexturePtr = std::shared_ptr<Texture>;
 
+// Pictures wider or taller than this are refused before anything is decoded: a few bytes
+// of header may claim gigabytes of pixels.
+constexpr int kMaxPictureSide = 4096;
+
+// Decodes a PNG file in full into 32-bit RGBA pixels (the caller frees the surface). Null,
+// with the reason in `why`, for a file that is not a PNG, claims a size over the limit, or
+// is cut short or damaged.
+SDL_Surface* decodePicture(const std::string& path, std::string& why);
+
 class TextureCache {
 public:
     // Resolves the name through the search paths. A picture that is missing or does not

@@ -30,6 +30,12 @@ private:
 
 Trace& trace();
 
+// Arrays and objects nested deeper than this are refused before they are parsed: copying
+// or writing out such a value recurses once per level.
+constexpr int kMaxJsonNesting = 64;
+// Whether JSON text nests arrays and objects deeper than `limit` (strings are skipped).
+bool jsonNestsDeeper(std::string_view text, int limit = kMaxJsonNesting);
+
 // printf-style diagnostic line: a `log` trace event, echoed to stderr when echo is on.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void setLogEcho(bool on);

@@ -1,11 +1,17 @@
 #include "host/headless.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <SDL.h>
 
 #include "engine/audio.h"
+#include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
+#include "engine/net/network.h"
 #include "engine/render/offscreen_target.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
@@ -32,7 +38,11 @@ public:
     bool prepare(std::string& error) { return session_.prepare(error); }
 
     bool start() {
-        engine::setAudio(&audio_);
+        // Every sound is decoded, as in the window, but nothing is played: a sound that
+        // does not load is reported the same way, and no device timing enters the run.
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
+        engine::setAudio(audio_.get());
         const Options& o = session_.options();
         target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
         session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
@@ -40,7 +50,13 @@ public:
     }
 
     void frame() override {
+        auto started = std::chrono::steady_clock::now();
         session_.frame();
+        // The clock runs as fast as it can, except that a server on the other end answers
+        // in real time: while anything is in flight a frame takes at least its 1/30 s, so
+        // the game's time-outs mean what they say. Runs without network are not slowed.
+        if (engine::networkInFlight() > 0)
+            std::this_thread::sleep_until(started + std::chrono::duration<double>(session_.director().frameInterval()));
         if (engine::capture().hasPending()) {
             drawIfStale();
             engine::capture().fulfil(target_->surface());
@@ -76,7 +92,7 @@ private:
     }
 
     Session session_;
-    engine::SilentAudio audio_;
+    std::unique_ptr<engine::MixerAudio> audio_;
     std::unique_ptr<engine::OffscreenTarget> target_;
     ShotRecorder shots_;
     bool drawn_ = false;

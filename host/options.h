@@ -7,7 +7,8 @@
 
 namespace host {
 
-enum class ShellMode { Auto, Manual };
+// External: the real Java shell sits at the far end (the phone's native library).
+enum class ShellMode { Auto, Manual, External };
 
 struct Options {
     bool headless = false;

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/trace.h"
+
 namespace host {
 
 namespace {
@@ -119,6 +121,24 @@ private:
     std::string& error_;
 };
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF), as the trace's
+// JSON writer takes it.
+bool isUtf8(std::string_view s) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = byte(i);
+        size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        unsigned char lo = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+        unsigned char hi = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+        if (n > 1 && (byte(i + 1) < lo || byte(i + 1) > hi)) return false;
+        for (size_t k = 2; k < n; ++k)
+            if ((byte(i + k) & 0xc0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 // `shell NAME [JSON]`: JSON may itself hold " #", so a trailing comment is cut only where
 // what comes before it is whole JSON.
 bool parseShell(std::string_view rest, Command& cmd, std::string& error) {
@@ -127,8 +147,17 @@ bool parseShell(std::string_view rest, Command& cmd, std::string& error) {
         error = "shell needs a message name";
         return false;
     }
+    if (!isUtf8(name)) {
+        error = "shell: the message name is not UTF-8 text";
+        return false;
+    }
     Json params = nullptr;
     std::string_view body = trim(json);
+    if (engine::jsonNestsDeeper(body)) {
+        error = "shell " + std::string(name) + ": the parameters nest deeper than " +
+                std::to_string(engine::kMaxJsonNesting) + " levels";
+        return false;
+    }
     if (!body.empty() && body.front() != '#') {
         Json parsed = Json::parse(body, nullptr, false);
         for (size_t i = 0; parsed.is_discarded() && i < body.size(); ++i)

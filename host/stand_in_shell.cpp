@@ -14,6 +14,7 @@ StandInShell::~StandInShell() {
 }
 
 void StandInShell::install() {
+    if (mode_ == ShellMode::External) return;
     engine::shellLink().setShell([this](const std::string& json) { onMessage(json); });
     installed_ = true;
 }

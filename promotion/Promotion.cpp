@@ -1,5 +1,7 @@
 #include "promotion/Promotion.h"
 
+#include <SDL_surface.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include "app/keys.h"
 #include "engine/files.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "engine/trace.h"
 #include "promotion/PromoLists.h"
 
@@ -25,14 +28,12 @@ constexpr auto kPictureTimeout = 30s;
 
 bool answered(const engine::HttpResponse& answer) { return answer.status == 200; }
 
-// The dialogs would otherwise show a file that does not decode, which reads as a missing
-// picture; such a file is treated as a failed download.
-bool looksLikePng(const std::string& path) {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    char head[16] = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(head, sizeof head)) return false;
-    return std::memcmp(head, signature, sizeof signature) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0;
+// The dialogs would otherwise show a picture that is not there (or swallow taps round an
+// empty one): a file counts only when it decodes in full.
+bool decodesInFull(const std::string& path, std::string& why) {
+    SDL_Surface* pixels = engine::decodePicture(path, why);
+    if (pixels) SDL_FreeSurface(pixels);
+    return pixels != nullptr;
 }
 
 } // namespace
@@ -117,11 +118,11 @@ void Promotion::download(const char* identifier, const std::string& url, const c
 }
 
 void Promotion::onDownloadSuccess(const engine::DownloadEnd& end) {
-    if (!looksLikePng(end.file)) {
+    if (std::string why; !decodesInFull(end.file, why)) {
         std::error_code ignored;
         std::filesystem::remove(end.file, ignored);
         engine::DownloadEnd failed = end;
-        failed.error = "the picture is not a PNG";
+        failed.error = "the picture does not decode: " + why;
         onDownloadError(failed);
         return;
     }

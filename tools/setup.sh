@@ -10,6 +10,8 @@ packages=(
   libmp3lame-dev fonts-noto-color-emoji fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
+  openjdk-17-jdk-headless
+  clang libclang-rt-14-dev
 )
 
 missing=()

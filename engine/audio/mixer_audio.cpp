@@ -19,7 +19,7 @@ int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 
 } // namespace
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio(Mode mode) : play_(mode == Mode::Play) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("no sound: the audio system does not start (%s)", SDL_GetError());
         return;
@@ -50,6 +50,11 @@ MixerAudio::~MixerAudio() {
 
 void MixerAudio::startMusic(const std::string& path, bool loop) {
     if (!open_) return Audio::startMusic(path, loop);
+    if (!play_) {
+        // Streamed music decodes as it plays; decoding it whole here finds a broken file.
+        if (!path.empty()) chunk(path);
+        return;
+    }
     Mix_HaltMusic();
     if (path.empty()) return;
     if (!music_ || path != musicPath_) {
@@ -58,6 +63,7 @@ void MixerAudio::startMusic(const std::string& path, bool loop) {
         musicPath_ = path;
         if (!music_) {
             log("music \"%s\" does not decode: %s", path.c_str(), Mix_GetError());
+            reportUndecodable(path);
             return;
         }
     }
@@ -65,19 +71,30 @@ void MixerAudio::startMusic(const std::string& path, bool loop) {
 }
 
 void MixerAudio::haltMusic() {
-    if (open_) Mix_HaltMusic();
+    if (open_ && play_) Mix_HaltMusic();
 }
 
 void MixerAudio::applyMusicVolume(float volume) {
-    if (open_) Mix_VolumeMusic(mixerVolume(volume));
+    if (open_ && play_) Mix_VolumeMusic(mixerVolume(volume));
 }
 
-bool MixerAudio::musicPlaying() const { return open_ ? Mix_PlayingMusic() != 0 : Audio::musicPlaying(); }
+bool MixerAudio::musicPlaying() const {
+    return open_ && play_ ? Mix_PlayingMusic() != 0 : Audio::musicPlaying();
+}
 
 Mix_Chunk* MixerAudio::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) log("sound \"%s\" does not decode: %s", path.c_str(), Mix_GetError());
+    // A file cut short before its first frame decodes to nothing at all.
+    if (c && c->alen == 0) {
+        Mix_FreeChunk(c);
+        c = nullptr;
+        SDL_SetError("no sound in it");
+    }
+    if (!c) {
+        log("sound \"%s\" does not decode: %s", path.c_str(), Mix_GetError());
+        reportUndecodable(path);
+    }
     chunks_[path] = c;
     return c;
 }
@@ -97,7 +114,7 @@ void MixerAudio::startEffect(unsigned id, const std::string& path, bool loop, fl
     if (!open_) return Audio::startEffect(id, path, loop, pitch, pan, gain);
     if (path.empty()) return;
     Mix_Chunk* c = chunk(path);
-    if (!c) return;
+    if (!c || !play_) return;
     int channel = playOnFreeChannel(c, loop);
     if (channel < 0) {
         log("sound \"%s\" dropped: %s", path.c_str(), Mix_GetError());
@@ -111,7 +128,7 @@ void MixerAudio::startEffect(unsigned id, const std::string& path, bool loop, fl
 }
 
 void MixerAudio::haltEffect(unsigned id) {
-    if (!open_) return;
+    if (!open_ || !play_) return;
     for (size_t ch = 0; ch < channelIds_.size(); ++ch) {
         if (channelIds_[ch] != id) continue;
         Mix_HaltChannel(int(ch));
@@ -120,7 +137,7 @@ void MixerAudio::haltEffect(unsigned id) {
 }
 
 void MixerAudio::haltAllEffects() {
-    if (!open_) return;
+    if (!open_ || !play_) return;
     Mix_HaltChannel(-1);
     std::fill(channelIds_.begin(), channelIds_.end(), 0);
 }

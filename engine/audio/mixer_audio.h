@@ -1,5 +1,7 @@
 #pragma once
-// Audio on SDL2_mixer: the real sound of the window host.
+// Audio on SDL2_mixer: the real sound of the window host, and the decoding of every sound
+// in headless runs (DecodeOnly: each file is decoded once and reported when it does not
+// decode, nothing is played, so no timing of the device reaches the game).
 //
 // The constructor opens the audio device. When that fails (no sound card, no server) it
 // logs once and the object stays silent, tracing as before. SDL_mixer is one per process:
@@ -17,7 +19,8 @@ namespace engine {
 
 class MixerAudio final : public Audio {
 public:
-    MixerAudio();
+    enum class Mode { Play, DecodeOnly };
+    explicit MixerAudio(Mode mode = Mode::Play);
     ~MixerAudio() override;
 
     // Whether the device opened and sound is really played.
@@ -38,6 +41,7 @@ private:
     int playOnFreeChannel(Mix_Chunk* chunk, bool loop);
 
     bool open_ = false;
+    bool play_ = true;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;

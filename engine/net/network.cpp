@@ -12,6 +12,8 @@ Downloader& downloader() {
     return instance;
 }
 
+std::size_t networkInFlight() { return http().pending() + downloader().pending(); }
+
 void pollNetwork() {
     http().poll();
     downloader().poll();

@@ -19,5 +19,7 @@ Downloader& downloader();
 
 // Polls http() and downloader(): engine::http().poll(); engine::downloader().poll().
 void pollNetwork();
+// Requests and downloads of http() and downloader() not ended yet.
+std::size_t networkInFlight();
 
 } // namespace engine

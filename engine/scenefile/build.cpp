@@ -9,6 +9,7 @@
 #include "engine/scenefile/problems.h"
 #include "engine/scenefile/scenefile.h"
 #include "engine/sprite.h"
+#include "engine/trace.h"
 #include "engine/widget.h"
 
 namespace engine {
@@ -21,17 +22,29 @@ class TreeBuilder {
 public:
     NodePtr build(const SceneDocument& doc) {
         stack_.push_back(&doc);
-        NodePtr root = doc.hasRoot ? make(doc.root, doc) : Node::create();
+        NodePtr root = doc.hasRoot ? make(doc.root, doc) : nullptr;
         stack_.pop_back();
-        return root;
+        return root ? root : Node::create();
     }
 
 private:
+    // Null once the load has built its share of nodes.
     NodePtr make(const NodeDesc& desc, const SceneDocument& doc) {
+        if (built_ >= kMaxNodesPerLoad) {
+            if (!capReported_) {
+                capReported_ = true;
+                engine::log("%s: the scene file and its includes make more than %zu nodes; the rest is left out",
+                    stack_.front()->name.c_str(), kMaxNodesPerLoad);
+            }
+            return nullptr;
+        }
+        // An include is counted as the root of the file it brings.
+        if (desc.kind != NodeKind::Include) ++built_;
         NodePtr node = desc.kind == NodeKind::Include ? makeIncluded(desc, doc) : makeOwn(desc);
         apply(*node, desc, doc);
         for (const NodeDesc& child : desc.children) {
             NodePtr c = make(child, doc);
+            if (!c) break;
             int z = c->localZ();
             node->addChild(std::move(c), z);
         }
@@ -146,6 +159,8 @@ private:
     }
 
     std::vector<const SceneDocument*> stack_; // files being built, outermost first
+    size_t built_ = 0;
+    bool capReported_ = false;
 };
 
 } // namespace

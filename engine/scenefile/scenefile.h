@@ -19,6 +19,11 @@ namespace engine {
 // with faults gives what could be read of it, the faults logged once.
 NodePtr loadSceneTree(const std::string& file);
 
+// A load builds at most this many nodes (far above the biggest scene of the game), so that
+// files that include each other many times over cannot build millions; the file is
+// reported and what fits is built.
+constexpr size_t kMaxNodesPerLoad = 50000;
+
 // Forgets every scene and particle file read so far (assets changed on disk).
 void clearSceneFileCache();
 

@@ -255,4 +255,40 @@ TEST_F(AudioTest, MixerWithoutADeviceKeepsTheSilentBookkeeping) {
     EXPECT_FALSE(a.isMusicPlaying());
 }
 
+// A sound that is found but does not decode (garbled, or cut short before its first frame)
+// is reported as the game asked for it, as a missing one is, by both modes of the mixer;
+// decoding only plays nothing and traces as the silent backend does.
+TEST_F(AudioTest, ASoundThatDoesNotDecodeIsReportedInBothModes) {
+    std::ofstream(folder / "sounds/garbled.mp3", std::ios::binary) << std::string(3000, '\x5a');
+    std::ofstream(folder / "sounds/cut.wav", std::ios::binary) << "RIFF";
+    for (auto mode : {MixerAudio::Mode::Play, MixerAudio::Mode::DecodeOnly}) {
+        SCOPED_TRACE(mode == MixerAudio::Mode::Play ? "play" : "decode only");
+        resetMissingReports();
+        stage.events.clear();
+        AudioDriver driver("dummy");
+        MixerAudio a(mode);
+        ASSERT_TRUE(a.isOpen());
+        a.playEffect("sounds/garbled.mp3");
+        a.playEffect("sounds/garbled.mp3");
+        a.playMusic("sounds/cut.wav", true);
+        a.playEffect("sounds/beep.wav", true);
+        std::vector<std::string> missing;
+        for (auto& e : stage.eventsOf("missing")) missing.push_back(e["name"].get<std::string>());
+        EXPECT_EQ(missing, (std::vector<std::string>{"sounds/garbled.mp3", "sounds/cut.wav"}));
+        EXPECT_EQ(Mix_Playing(-1), mode == MixerAudio::Mode::Play ? 1 : 0);
+    }
+}
+
+TEST_F(AudioTest, DecodingOnlyTracesAsTheSilentBackend) {
+    SilentAudio silent;
+    playScript(silent);
+    auto silentTrace = untimed();
+    stage.events.clear();
+    resetMissingReports();
+    AudioDriver driver("dummy");
+    MixerAudio decoding(MixerAudio::Mode::DecodeOnly);
+    playScript(decoding);
+    EXPECT_EQ(untimed(), silentTrace);
+}
+
 } // namespace

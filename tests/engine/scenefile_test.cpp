@@ -314,3 +314,27 @@ TEST_F(SceneFileTest, TreesNestedBeyondReasonAreCutOffNotFollowedIntoTheStack) {
     EXPECT_EQ(depth, 64);
     EXPECT_EQ(logsWith("Deep.csb", "nest deeper than 64 levels"), 1);
 }
+
+// Three small files that include each other's children 250 times over would make 15 million
+// nodes; a load stops at its share, says which file it was, and keeps what it built.
+TEST_F(SceneFileTest, IncludesThatMultiplyStopAtTheLoadsShareOfNodes) {
+    auto fan = [](const std::string& child) {
+        std::string text = R"({"root": {"name": "r", "children": [)";
+        for (int i = 0; i < 250; ++i) text += (i ? "," : "") + child;
+        return text + "]}}";
+    };
+    write("Leaf.csb", fan(R"({"name": "leaf"})"));
+    write("Middle.csb", fan(R"({"include": "Leaf.csb"})"));
+    write("Top.csb", fan(R"({"include": "Middle.csb"})"));
+    NodePtr root = loadSceneTree("Top.csb");
+    size_t count = 0;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        ++count;
+        for (auto& c : n->children()) walk(c.get());
+    };
+    walk(root.get());
+    EXPECT_EQ(count, kMaxNodesPerLoad);
+    EXPECT_EQ(logsWith("Top.csb", "more than 50000 nodes"), 1);
+    ASSERT_GE(root->childCount(), 1u);
+    EXPECT_EQ(root->children()[0]->children()[0]->childCount(), 250u) << "what fits is built whole";
+}

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +65,13 @@ public:
 private:
     std::vector<Json> events_;
 };
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -250,6 +261,73 @@ TEST(Settings, AnUnusableDatabaseIsMovedAsideAndAFreshOneIsUsed) {
         Settings reopened(dir.path());
         EXPECT_TRUE(trace.logs().empty());
         EXPECT_TRUE(reopened.getBool("firstStart", false));
+    }
+}
+
+// A disk that fails while the store opens says nothing about the file: it stays where it
+// is, untouched, the run keeps its values in memory, and the next start finds them all.
+// (A closed store in WAL mode reads its log file first; a folder in its place fails.)
+TEST(Settings, AnIoErrorAtOpeningKeepsTheFile) {
+    TempDir dir;
+    Settings(dir.path()).setInt("HandPointerPosition", 7);
+    const std::string before = readBytes(dir.db());
+    fs::create_directory(dir.db() + "-wal");
+    TraceCapture trace;
+    {
+        Settings store(dir.path());
+        EXPECT_FALSE(store.persistent());
+        auto logs = trace.logs();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("kept as it is"), std::string::npos) << logs[0];
+        store.setInt("HandPointerPosition", 3);
+        EXPECT_EQ(store.getInt("HandPointerPosition", 0), 3);
+    }
+    EXPECT_FALSE(fs::exists(dir.db() + ".corrupt"));
+    fs::remove(dir.db() + "-wal");
+    EXPECT_EQ(readBytes(dir.db()), before);
+    EXPECT_EQ(Settings(dir.path()).getInt("HandPointerPosition", 0), 7);
+}
+
+// A process killed outright at any moment while it writes: every restart opens the same
+// file, unharmed, with the last value whose write had returned (or the one after it, when
+// the kill fell between the commit and the report of it).
+TEST(Settings, AKillDuringWritesKeepsTheLastCommittedValue) {
+    TempDir dir;
+    std::mt19937 random(20261224);
+    int last = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            Settings store(dir.path());
+            for (int value = last + 1;; ++value) {
+                store.setInt("HandPointerPosition", value);
+                store.setString("rulesMetaResponce", std::string(size_t(value % 97) * 40, 'x'));
+                if (::write(pipeEnds[1], &value, sizeof value) != sizeof value) std::_Exit(1);
+            }
+        }
+        ::close(pipeEnds[1]);
+        const int writes = std::uniform_int_distribution<int>(1, 300)(random);
+        int reported = last;
+        for (int i = 0; i < writes; ++i)
+            if (::read(pipeEnds[0], &reported, sizeof reported) != sizeof reported) break;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        while (::read(pipeEnds[0], &reported, sizeof reported) == sizeof reported) {}
+        ::close(pipeEnds[0]);
+
+        TraceCapture trace;
+        Settings reopened(dir.path());
+        EXPECT_TRUE(reopened.persistent());
+        EXPECT_TRUE(trace.logs().empty()) << trace.logs()[0];
+        EXPECT_FALSE(fs::exists(dir.db() + ".corrupt"));
+        int stored = reopened.getInt("HandPointerPosition", -1);
+        EXPECT_TRUE(stored == reported || stored == reported + 1) << stored << " after " << reported;
+        last = std::max(stored, last);
     }
 }
 

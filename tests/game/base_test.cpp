@@ -31,7 +31,9 @@ TEST(Bridge, TheBannerReportStoresTheHeightAndHidesTheBanner) {
         Json reported;
         int stored;
     };
-    for (auto c : {Case{"100", 100}, Case{100, 100}, Case{"tall", 0}, Case{"", 0}}) {
+    // A number no int can hold is no banner.
+    for (auto c : {Case{"100", 100}, Case{100, 100}, Case{"tall", 0}, Case{"", 0}, Case{1e300, 0}, Case{-1e300, 0},
+                   Case{18446744073709551615ull, 0}, Case{99.5, 99}}) {
         test::GameStage stage;
         auto layer = addProbe(stage);
         bridge::addCallback("bannerSel", "returnFromBanner", layer.get(), [](engine::Node*, const Json&) { FAIL(); });
@@ -64,6 +66,23 @@ TEST(Bridge, CallbacksArriveOnTheNextFrameOnlyWhileTheirTargetLives) {
     layer.reset();
     stage.frames(2);
     EXPECT_EQ(calls, 1);
+}
+
+// A message nested far too deep is refused before anything parses or copies it.
+TEST(Bridge, AMessageNestedTooDeepIsReportedAndDropped) {
+    test::GameStage stage;
+    auto layer = addProbe(stage);
+    int calls = 0;
+    bridge::addCallback("g", "onCloseReturn", layer.get(), [&](engine::Node*, const Json&) { ++calls; });
+    std::string deep = R"({"calling_method_name":"onCloseReturn","calling_method_params":)" + std::string(100000, '[') +
+                       std::string(100000, ']') + "}";
+    testing::internal::CaptureStderr();
+    engine::shellLink().callNative(deep);
+    std::string err = testing::internal::GetCapturedStderr();
+    stage.frames(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(err.rfind("error: on line 1: ", 0), 0u) << err;
+    bridge::removeCallbacksInGroup("g");
 }
 
 TEST(Bridge, TextThatDoesNotParseIsDropped) {
@@ -187,7 +206,7 @@ Timing runLoadingScreen(int useCase, int load, int show, double closeAt = -1) {
     Timing out;
     size_t seen = 0;
     layer->loadInterAd(layer.get(), nullptr);
-    for (int frame = 0; frame < 30 * 10; ++frame) {
+    for (int frame = 0; frame < 30 * 35; ++frame) {
         if (closeAt >= 0 && std::abs(stage.director.time() - closeAt) < 1e-6) stage.shell("onCloseReturn");
         stage.frames(1);
         for (; seen < stage.sent.size(); ++seen)
@@ -214,15 +233,20 @@ TEST(LoadingScreen, TimingsOfEachUseCase) {
     };
     for (auto c : {Case{"start values", 2, 5, 1, 2.0, 6.2}, Case{"use case 1", 1, 5, 1, 2.0, 6.2},
                    Case{"use case 3", 3, 5, 1, 0.2, 0.4}, Case{"show 0", 2, 5, 0, 1.0, 6.2},
-                   Case{"load 2", 2, 2, 1, 2.0, 3.2}, Case{"unknown use case", 7, 5, 1, 2.0, 6.2}}) {
+                   Case{"load 2", 2, 2, 1, 2.0, 3.2}, Case{"unknown use case", 7, 5, 1, 2.0, 6.2},
+                   // The server's numbers are used within 0 to 30 s only, so the screen always leaves.
+                   Case{"load beyond 30 s", 2, 100000, 1, 2.0, 31.2}, Case{"negative load", 2, -5, 1, 2.0, 1.2},
+                   Case{"show at the largest int", 2, 5, 2147483647, 31.0, 6.2}}) {
         SCOPED_TRACE(c.name);
         Timing t = runLoadingScreen(c.useCase, c.load, c.show);
-        EXPECT_NEAR(when(t, "loadAdMobInterstitial"), c.interstitialAt, 1e-6);
-        EXPECT_NEAR(t.screenGoneAt, c.goneAt, 1e-6);
+        // Half a minute of frames adds up to a frame's worth of rounding.
+        const double tolerance = std::max(c.interstitialAt, c.goneAt) > 20 ? 1.0 / 30 + 1e-6 : 1e-6;
+        EXPECT_NEAR(when(t, "loadAdMobInterstitial"), c.interstitialAt, tolerance);
+        EXPECT_NEAR(t.screenGoneAt, c.goneAt, tolerance);
         ASSERT_FALSE(t.sent.empty());
         EXPECT_EQ(t.sent[0].first, "hideAd");
         EXPECT_EQ(t.sent[1].first, "requestAdMobInterstitial");
-        EXPECT_NEAR(when(t, "showAd"), c.goneAt - (c.useCase == 3 ? 0 : 0.2), 1e-6);
+        EXPECT_NEAR(when(t, "showAd"), c.goneAt - (c.useCase == 3 ? 0 : 0.2), tolerance);
     }
 }
 

@@ -3,11 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "game/promotion_stage.h"
 #include "promotion/PromoLists.h"
 
 using testsupport::PromoServer;
+
+namespace {
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+} // namespace
 
 // --- parsers -------------------------------------------------------------------------------
 
@@ -231,7 +242,21 @@ TEST(Promotion, TimingThatIsNotANumberKeepsTheStoredValue) {
     EXPECT_EQ(stage.settings.getInt(keys::show, 0), 2);
 }
 
-TEST(Promotion, APictureThatIsNotAPngIsAFailedDownload) {
+// A picture counts only when it decodes in full: text, a real picture cut short, and a
+// tiny file whose header claims 40000 x 40000 pixels are all failed downloads.
+TEST(Promotion, APictureThatDoesNotDecodeIsAFailedDownload) {
+    std::string real = bytesOf(test::promoPictures() + "/exitAtlas.png");
+    ASSERT_GT(real.size(), 100u);
+    std::string huge = real.substr(0, 33);
+    const unsigned char side[4] = {0x00, 0x00, 0x9c, 0x40};  // 40000
+    huge.replace(16, 4, reinterpret_cast<const char*>(side), 4);
+    huge.replace(20, 4, reinterpret_cast<const char*>(side), 4);
+    huge += real.substr(33);
+    const std::pair<const char*, std::string> bodies[] = {
+        {"text", "<html>this is not a picture</html>"},
+        {"cut short", real.substr(0, real.size() / 2)},
+        {"header claims 40000 x 40000", huge},
+    };
     struct Case {
         const char* path;
         const char* complete;
@@ -244,11 +269,12 @@ TEST(Promotion, APictureThatIsNotAPngIsAFailedDownload) {
                           Case{PromoServer::adPicturePath, keys::downloadAdImageComplete, keys::adImagePath,
                                keys::rulesMetaResponce, keys::rulesExitMetaResponce},
                           Case{PromoServer::thumbPicturePath, keys::downloadThumbImageComplete, keys::newImagePath,
-                               nullptr, keys::rulesMetaResponce}}) {
-        SCOPED_TRACE(c.path);
+                               nullptr, keys::rulesMetaResponce}})
+    for (const auto& [label, body] : bodies) {
+        SCOPED_TRACE(std::string(c.path) + ": " + label);
         test::PromoStage stage;
         PromoServer server(test::promoPictures());
-        server.setBody(c.path, "<html>this is not a picture</html>", "image/png");
+        server.setBody(c.path, body, "image/png");
         stage.use(server);
         ASSERT_TRUE(stage.promotionSettles());
         EXPECT_FALSE(stage.flag(c.complete));

@@ -87,7 +87,11 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         const char* text;
         const char* says;
     };
+    const std::string deep = "shell x " + std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
+        {"shell \xa0", "t.script:1: shell: the message name is not UTF-8"},
+        {"shell onClose\xe0\x8d\xac", "t.script:1: shell: the message name is not UTF-8"},  // overlong
+        {deep.c_str(), "t.script:1: shell x: the parameters nest deeper than 64 levels"},
         {"wait 1\ntapp 1 2", "t.script:2: unknown command 'tapp'"},
         {"wait", "t.script:1: wait needs seconds"},
         {"wait -1", "t.script:1: wait needs seconds"},

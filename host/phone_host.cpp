@@ -1,0 +1,102 @@
+#include "host/phone_host.h"
+
+#include "app/app.h"
+#include "engine/audio.h"
+#include "engine/capture.h"
+#include "engine/render/offscreen_target.h"
+#include "host/session.h"
+
+namespace host {
+
+struct PhoneHost::State {
+    explicit State(const Options& options) : session(options) {}
+    Session session;
+    engine::SilentAudio audio;
+    std::unique_ptr<engine::OffscreenTarget> target;
+    bool paused = false;
+};
+
+namespace {
+
+Options optionsOf(const PhoneStart& start) {
+    Options o;
+    o.data = start.dataFolder;
+    o.assets = start.assetFolder;
+    o.trace = start.traceFile;
+    o.screenWidth = start.width > 0 ? start.width : 960;
+    o.screenHeight = start.height > 0 ? start.height : 640;
+    if (start.seed) o.seed = start.seed;
+    o.shell = ShellMode::External;
+    // The trace, when asked for, is where the log lines go; stderr keeps the errors.
+    o.headless = true;
+    return o;
+}
+
+} // namespace
+
+std::unique_ptr<PhoneHost> PhoneHost::start(const PhoneStart& start, std::string& error) {
+    if (start.dataFolder.empty()) {
+        error = "no writable folder given";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>(optionsOf(start));
+    if (!state->session.prepare(error)) return nullptr;
+    engine::setAudio(&state->audio);
+    const Options& o = state->session.options();
+    state->target = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+    if (!state->session.start()) {
+        error = "the game did not start";
+        engine::setAudio(nullptr);
+        return nullptr;
+    }
+    return std::unique_ptr<PhoneHost>(new PhoneHost(std::move(state)));
+}
+
+PhoneHost::PhoneHost(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+PhoneHost::~PhoneHost() {
+    state_->session.finish(0);
+    engine::setAudio(nullptr);
+}
+
+void PhoneHost::frame() {
+    if (state_->paused) return;
+    state_->session.frame();
+    if (engine::capture().hasPending()) {
+        state_->target->drawFrame(state_->session.director());
+        engine::capture().fulfil(state_->target->surface());
+    }
+}
+
+void PhoneHost::touchDown(int id, float x, float y) { state_->session.director().events().touchBegan(id, {x, y}); }
+void PhoneHost::touchMove(int id, float x, float y) { state_->session.director().events().touchMoved(id, {x, y}); }
+void PhoneHost::touchUp(int id, float x, float y) { state_->session.director().events().touchEnded(id, {x, y}); }
+
+void PhoneHost::backKey() {
+    auto& events = state_->session.director().events();
+    events.keyPressed(engine::KeyCode::Back);
+    events.keyReleased(engine::KeyCode::Back);
+}
+
+void PhoneHost::pause() {
+    if (state_->paused) return;
+    state_->paused = true;
+    game::applicationDidEnterBackground();
+}
+
+void PhoneHost::resume() {
+    if (!state_->paused) return;
+    state_->paused = false;
+    game::applicationWillEnterForeground();
+}
+
+bool PhoneHost::endRequested() const { return state_->session.endRequested(); }
+
+std::string PhoneHost::runningScene() const {
+    engine::Scene* scene = state_->session.director().runningScene();
+    return scene ? scene->traceName() : std::string();
+}
+
+double PhoneHost::time() const { return state_->session.director().time(); }
+
+} // namespace host

@@ -1,0 +1,33 @@
+package com.OrvelWorks.GlimmerbrookStories;
+
+/**
+ * The native calls of the app's render loop. On a phone the GL surface's renderer makes
+ * them on its own thread, which becomes the game's thread: start once with the app's
+ * folders and the surface's size in pixels, then one render call a frame; touches come in
+ * the surface's pixels (origin top left).
+ */
+public final class GlimmerbrookRenderer {
+    static {
+        System.loadLibrary("glimmerbrook");
+    }
+
+    private GlimmerbrookRenderer() {}
+
+    /** traceFile: "" for none. False when the game cannot start (the reason on stderr). */
+    public static native boolean nativeStart(String dataFolder, String assetFolder, int width, int height, String traceFile);
+    public static native void nativeRender();
+    public static native void nativeTouchesBegin(int id, float x, float y);
+    public static native void nativeTouchesMove(int id, float x, float y);
+    public static native void nativeTouchesEnd(int id, float x, float y);
+    public static native void nativeOnBackPressed();
+    public static native void nativeOnPause();
+    public static native void nativeOnResume();
+    /** True once the game has asked to close the app. */
+    public static native boolean nativeEndRequested();
+    /** The layer class of the running scene. */
+    public static native String nativeRunningScene();
+    /** Game seconds since start. */
+    public static native double nativeTime();
+    /** Ends the game: the running scene's exit runs and the trace is closed. */
+    public static native void nativeStop();
+}

@@ -1,0 +1,79 @@
+import com.OrvelWorks.GlimmerbrookStories.AndroidNDKHelper;
+import com.OrvelWorks.GlimmerbrookStories.DesktopShell;
+import com.OrvelWorks.GlimmerbrookStories.GlimmerbrookRenderer;
+
+import java.io.PrintWriter;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * Plays the game inside this JVM from launch into the first activity as a child would
+ * (Play on the main menu, the first level on the map), answering as the desktop shell
+ * does, but closing each interstitial from a thread of its own. Writes every message the
+ * game sent, one per line, to the messages file. Exit status 1 when a message of the game
+ * arrived on another thread than the render loop's.
+ *
+ *   ShellCheck DATA_FOLDER ASSET_FOLDER TRACE_FILE MESSAGES_FILE
+ */
+public final class ShellCheck extends DesktopShell {
+    private final List<String> messages = new ArrayList<>();
+    private final Thread renderThread = Thread.currentThread();
+    private int wrongThread = 0;
+
+    ShellCheck(String data) {
+        super(data, 960, 640);
+    }
+
+    @Override
+    public void onMessage(String json) {
+        if (Thread.currentThread() != renderThread) ++wrongThread;
+        messages.add(json);
+        super.onMessage(json);
+    }
+
+    @Override
+    protected void deliver(String text) {
+        if (!AndroidNDKHelper.nameOf(text).equals("onCloseReturn")) {
+            super.deliver(text);
+            return;
+        }
+        Thread other = new Thread(() -> AndroidNDKHelper.CPPNativeCallHandler(text), "ad-callback");
+        other.start();
+        try {
+            other.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        if (args.length != 4) {
+            System.err.println("usage: ShellCheck DATA ASSETS TRACE MESSAGES");
+            System.exit(2);
+        }
+        ShellCheck shell = new ShellCheck(args[0]);
+        AndroidNDKHelper.setReceiver(shell);
+        if (!GlimmerbrookRenderer.nativeStart(args[0], args[1], 960, 640, args[2])) System.exit(3);
+        shell.frames(5);
+        AndroidNDKHelper.CPPNativeCallHandler("this is not json");
+        shell.frames(340);                  // splash, then the main menu settles
+        shell.tap(480, 468);                // Play
+        shell.frames(150);                  // the map zooms in
+        shell.tap(232, 458);                // the first level's badge
+        shell.frames(300);                  // the loading screen, the interstitial, its close
+        GlimmerbrookRenderer.nativeOnPause();
+        GlimmerbrookRenderer.nativeOnResume();
+        shell.frames(5);
+        String scene = GlimmerbrookRenderer.nativeRunningScene();
+        GlimmerbrookRenderer.nativeStop();
+        try (PrintWriter out = new PrintWriter(args[3], StandardCharsets.UTF_8)) {
+            for (String m : shell.messages) out.println(m);
+        }
+        System.out.println("running scene: " + scene);
+        if (shell.wrongThread > 0) {
+            System.err.println(shell.wrongThread + " message(s) of the game arrived on another thread");
+            System.exit(1);
+        }
+    }
+}
