@@ -2,11 +2,12 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play test asan-test bench fuzz clean
+.PHONY: setup build play test asan-test bench fuzz install clean
 
 setup:
 	@tools/setup.sh
@@ -25,6 +26,10 @@ asan-test: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DGB_SANITIZE=ON -DGB_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The game, its asset pack, a .desktop entry and an icon under PREFIX (default /usr/local).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done

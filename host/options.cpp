@@ -85,6 +85,23 @@ const std::vector<OptionRule>& rules() {
              o.startLevel = n;
              return std::string();
          }},
+        {"--banner", true,
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             if (!parseNumber(std::string_view(v), n) || n < 0 || n > 1000)
+                 return "expected a height in pixels from 0 to 1000, got '" + v + "'";
+             o.banner = n;
+             return std::string();
+         }},
+        {"--fullscreen", false, [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
+        {"--mute", false, [](Options& o, const std::string&) { o.mute = true; return std::string(); }},
+        {"--verbose", false, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
+        {"--record", true,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             o.record = v;
+             return std::string();
+         }},
         {"--quit-after", true,
          [](Options& o, const std::string& v) {
              double s = 0;
@@ -106,6 +123,9 @@ std::string checkCombination(const Options& o) {
     // Without --headless, --shots only names the folder that --contact-sheet reads.
     if (!o.headless && !o.shots.empty() && o.contactSheet.empty()) return "--shots works only with --headless";
     if (o.headless && o.quitAfter >= 0) return "--quit-after works only in the window";
+    if (o.headless && o.banner) return "--banner works only in the window (headless, the shell answers as the script says)";
+    if (o.headless && o.fullscreen) return "--fullscreen works only in the window";
+    if (o.headless && !o.record.empty()) return "--record works only in the window (headless runs play a script)";
     return {};
 }
 
@@ -204,7 +224,14 @@ const char* usageText() {
            "  --shots DIR           headless: a screenshot at every scene change and capture line\n"
            "  --contact-sheet FILE  after the run: one PNG with a thumbnail of every shot in --shots\n"
            "  --start N             hand over straight to level N (1 to 10)\n"
-           "  --quit-after S        window: end cleanly after S seconds\n";
+           "  --quit-after S        window: end cleanly after S seconds\n"
+           "  --banner HEIGHT       window: the stand-in shell reports a banner this many pixels high\n"
+           "                        (default: no banner, as a desktop has no ad network)\n"
+           "  --fullscreen          window: start fullscreen (F11 switches)\n"
+           "  --mute                no sound at all, stored settings untouched (M switches in the window)\n"
+           "  --record FILE         window: write what is played as a script for --headless --script\n"
+           "  --verbose             print the game's log lines on standard error\n"
+           "keys in the window: mouse = finger, Esc or Backspace = back, F11 = fullscreen, M = sound\n";
 }
 
 } // namespace host

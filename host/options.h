@@ -26,6 +26,11 @@ struct Options {
     int startLevel = 0;       // 0: the normal start
     double quitAfter = -1;    // window: end after that many seconds (negative: never)
     std::string contactSheet; // a sheet of every screenshot in the shots folder
+    std::optional<int> banner; // window: the banner height the stand-in shell reports (none: no banner)
+    bool fullscreen = false;  // window: start fullscreen
+    bool mute = false;        // no sound at all; stored settings untouched
+    std::string record;       // window: write what is played as a headless script
+    bool verbose = false;     // the game's log lines on standard error too
     bool help = false;
 
     ShellMode shellMode() const { return shell.value_or(headless ? ShellMode::Manual : ShellMode::Auto); }

@@ -30,9 +30,25 @@ uint64_t clockSeed() {
     return (uint64_t(device()) << 32 ^ device()) ^ now;
 }
 
+// An installed game keeps its pack beside it: PREFIX/bin/glimmerbrook and
+// PREFIX/share/glimmerbrook/assets. A game run from its build folder has none there.
+std::string installedAssets() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    std::filesystem::path pack = exe.parent_path().parent_path() / "share" / "glimmerbrook" / "assets";
+    return std::filesystem::is_directory(pack / "scenes", ec) ? pack.string() : std::string();
+}
+
 } // namespace
 
-Session::Session(const Options& options) : options_(options), shell_(options.shellMode()) {}
+// In the window the stand-in shell reports a banner only when --banner asks for one: a
+// desktop has no ad network, and an empty strip would cover the top of every scene.
+Session::Session(const Options& options)
+    : options_(options),
+      seed_(options.seed.value_or(clockSeed())),
+      shell_(options.shellMode(), options.headless ? AutoShell::kComputedBanner : options.banner,
+             options.headless || options.banner.has_value()) {}
 
 Session::~Session() {
     finish(0);
@@ -62,12 +78,16 @@ bool Session::start() {
     engine::trace().setClock([this] { return traceTime(director_.time()); });
     if (trace_.isOpen()) engine::trace().setSink([this](const engine::Json& e) { trace_.write(e); });
     else engine::trace().setSink(nullptr);
-    // Headless runs that keep a trace find the log lines there.
-    engine::setLogEcho(!(options_.headless && trace_.isOpen()));
+    // Log lines are for developers: the trace keeps them, standard error only with --verbose.
+    engine::setLogEcho(options_.verbose);
 
     if (options_.assets.empty()) {
-        files_.setRoot(GB_SOURCE_ASSETS);
-        files_.addRoot(GB_GENERATED_ASSETS);
+        if (std::string installed = installedAssets(); !installed.empty()) {
+            files_.setRoot(installed);
+        } else {
+            files_.setRoot(GB_SOURCE_ASSETS);
+            files_.addRoot(GB_GENERATED_ASSETS);
+        }
     } else {
         files_.setRoot(options_.assets);
     }
@@ -77,7 +97,6 @@ bool Session::start() {
     settings_ = std::make_unique<engine::Settings>(files_.writablePath());
     engine::setSettings(settings_.get());
 
-    seed_ = options_.seed.value_or(clockSeed());
     engine::seedRandom(seed_);
     engine::log("random seed %llu", static_cast<unsigned long long>(seed_));
 

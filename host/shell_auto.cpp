@@ -47,7 +47,8 @@ std::string fromUserDirs() {
 void AutoShell::onMessage(const std::string& name, const engine::Json& params, double now) {
     (void)params;
     if (name == "loadAdMobBanner") {
-        int height = bannerHeight(engine::director().screenSize().height);
+        if (!answersBanner_) return;
+        int height = banner_ ? *banner_ : bannerHeight(engine::director().screenSize().height);
         replies_.push_back({now + kBannerDelay, reply("returnFromBanner", {{"bundleid", std::to_string(height)}})});
     } else if (name == "loadAdMobInterstitial") {
         replies_.push_back({now + kInterstitialDelay, reply("onCloseReturn", nullptr)});

@@ -4,6 +4,7 @@
 // little after it was asked to show one, and keeps saved photos in the user's pictures
 // folder. Everything else the game sends is taken and left unanswered.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace host {
 
 class AutoShell {
 public:
+    // The banner height it reports: none (a desktop has no ad network; the game keeps its
+    // full size), or this many pixels; unset in the constructor means 50 dp of the screen.
+    explicit AutoShell(std::optional<int> bannerHeight = kComputedBanner, bool answersBanner = true)
+        : banner_(bannerHeight), answersBanner_(answersBanner) {}
+    static constexpr std::optional<int> kComputedBanner{};
+
     static constexpr double kBannerDelay = 1.0;        // seconds until the banner height is known
     static constexpr double kInterstitialDelay = 3.0;  // seconds an interstitial stays up
 
@@ -31,6 +38,8 @@ private:
         std::string text;
     };
     std::vector<Reply> replies_;
+    std::optional<int> banner_;
+    bool answersBanner_;
 };
 
 // Copies "GalleryImageName.png" of the writable folder into the user's pictures folder

@@ -5,8 +5,8 @@
 
 namespace host {
 
-StandInShell::StandInShell(ShellMode mode) : mode_(mode) {
-    if (mode_ == ShellMode::Auto) auto_ = std::make_unique<AutoShell>();
+StandInShell::StandInShell(ShellMode mode, std::optional<int> bannerHeight, bool answersBanner) : mode_(mode) {
+    if (mode_ == ShellMode::Auto) auto_ = std::make_unique<AutoShell>(bannerHeight, answersBanner);
 }
 
 StandInShell::~StandInShell() {
@@ -22,7 +22,11 @@ void StandInShell::install() {
 void StandInShell::callNative(const std::string& text) { engine::shellLink().callNative(text); }
 
 void StandInShell::frame(double now) {
-    if (auto_) auto_->poll(now, [this](const std::string& text) { callNative(text); });
+    if (auto_)
+        auto_->poll(now, [this](const std::string& text) {
+            if (observer_) observer_(text);
+            callNative(text);
+        });
 }
 
 void StandInShell::onMessage(const std::string& json) {

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev nlohmann-json3-dev libtinyxml2-dev
   libmp3lame-dev fonts-noto-color-emoji fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth
+  xvfb xauth xdotool
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
 )

@@ -75,7 +75,14 @@ void MixerAudio::haltMusic() {
 }
 
 void MixerAudio::applyMusicVolume(float volume) {
-    if (open_ && play_) Mix_VolumeMusic(mixerVolume(volume));
+    if (open_ && play_) Mix_VolumeMusic(muted_ ? 0 : mixerVolume(volume));
+}
+
+void MixerAudio::setMuted(bool muted) {
+    muted_ = muted;
+    if (!open_ || !play_) return;
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(muted ? 0 : mixerVolume(musicVolume()));
 }
 
 bool MixerAudio::musicPlaying() const {

@@ -25,6 +25,10 @@ public:
 
     // Whether the device opened and sound is really played.
     bool isOpen() const { return open_; }
+    // Silences music and effects without touching what the game asked for: they go on
+    // (and are traced) as before, and come back at their volumes when unmuted.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
 
 protected:
     void startMusic(const std::string& path, bool loop) override;
@@ -42,6 +46,7 @@ private:
 
     bool open_ = false;
     bool play_ = true;
+    bool muted_ = false;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;

@@ -69,9 +69,20 @@ void SdlRenderer::forget(Upload* u) {
     uploads_.erase(u);
 }
 
+namespace {
+
+// What drawing lands on: the texture set as render target, else the whole output.
+bool drawingSize(SDL_Renderer* renderer, int& w, int& h) {
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
+        return SDL_QueryTexture(target, nullptr, nullptr, &w, &h) == 0;
+    return SDL_GetRendererOutputSize(renderer, &w, &h) == 0;
+}
+
+} // namespace
+
 void SdlRenderer::beginFrame() {
     if (!renderer_) return;
-    if (SDL_GetRendererOutputSize(renderer_, &width_, &height_) != 0) width_ = height_ = 0;
+    if (!drawingSize(renderer_, width_, height_)) width_ = height_ = 0;
     scaleX_ = float(width_) / kDesignWidth;
     scaleY_ = float(height_) / kDesignHeight;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -254,7 +265,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
 SDL_Surface* SdlRenderer::readPixels() const {
     if (!renderer_) return nullptr;
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    if (!drawingSize(renderer_, w, h) || w <= 0 || h <= 0) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
     if (!out) return nullptr;
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {

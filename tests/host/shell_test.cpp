@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,37 @@ TEST(AutoShell, AnswersTheBannerAfterASecondAndClosesInterstitialsAfterThree) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(engine::Json::parse(got[1])["calling_method_name"], "onCloseReturn");
     EXPECT_EQ(shell.pending(), 0u);
+}
+
+// In the window the desktop has no ad network: no banner report unless --banner gives a
+// height, which is then reported as it stands.
+TEST(AutoShell, TheWindowReportsABannerOnlyWhenToldItsHeight) {
+    struct Case {
+        const char* name;
+        std::optional<int> height;
+        bool answers;
+        const char* reported;  // null: no report
+    };
+    const Case cases[] = {
+        {"headless auto", host::AutoShell::kComputedBanner, true, "100"},
+        {"window, no --banner", std::nullopt, false, nullptr},
+        {"window, --banner 90", 90, true, "90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Stage stage;
+        stage.director.setScreenSize({960, 640});
+        host::AutoShell shell(c.height, c.answers);
+        shell.onMessage("loadAdMobBanner", {{"bundleid", "loadADMob"}}, 0.0);
+        std::vector<std::string> got;
+        shell.poll(5.0, [&](const std::string& text) { got.push_back(text); });
+        if (!c.reported) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(engine::Json::parse(got[0])["calling_method_params"]["bundleid"], c.reported);
+    }
 }
 
 TEST(AutoShell, BannerHeightIsFiftyPointsOfAScreen320High) {

@@ -1,0 +1,38 @@
+#pragma once
+// Where the game's screen sits in a window of another shape: as large as fits with its
+// proportions kept, centred, bars beside or above it. The mouse goes through the same
+// mapping, so a click lands where it shows.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/geometry.h"
+
+namespace host {
+
+struct Letterbox {
+    int x = 0, y = 0, w = 0, h = 0;  // the screen's place in the window, in window pixels
+    int screenW = 0, screenH = 0;
+
+    static Letterbox fit(int windowW, int windowH, int screenW, int screenH) {
+        Letterbox box;
+        box.screenW = screenW;
+        box.screenH = screenH;
+        if (windowW <= 0 || windowH <= 0 || screenW <= 0 || screenH <= 0) return box;
+        double scale = std::min(double(windowW) / screenW, double(windowH) / screenH);
+        box.w = std::max(1, int(std::lround(screenW * scale)));
+        box.h = std::max(1, int(std::lround(screenH * scale)));
+        box.x = (windowW - box.w) / 2;
+        box.y = (windowH - box.h) / 2;
+        return box;
+    }
+    // A window pixel as a pixel of the game's screen (origin top left), clamped onto it.
+    engine::Vec2 toScreen(double px, double py) const {
+        if (w <= 0 || h <= 0) return {0, 0};
+        double sx = std::clamp((px - x) * screenW / w, 0.0, double(screenW));
+        double sy = std::clamp((py - y) * screenH / h, 0.0, double(screenH));
+        return {float(sx), float(sy)};
+    }
+    bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+} // namespace host

@@ -1,0 +1,228 @@
+// story/level6.script played by the built glimmerbrook, judged from its trace: every tap
+// answers with its sounds at its time, the princess's idle loop runs throughout, each
+// dump after a flight shows the chosen parts on her (the lower dress matching the dress),
+// the photo is saved, and next leads to crown making with nothing missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
+#include "host/run_host.h"
+
+namespace {
+
+using nlohmann::json;
+
+// What the scene does, in the trace's words: "once F" (a sound), "stop" (all effects
+// stopped), "play NODE ANIM [loop]" (the scene's own timeline; the princess's idle loop is
+// checked on its own, and the next scene's timelines start while it is built).
+std::string describe(const json& e) {
+    const std::string ev = e["ev"];
+    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
+    if (ev == "effect_stop") return "stop";
+    if (ev == "timeline" && e["op"] == "play" && e["node"] == "DressUpRoot")
+        return "play " + e["node"].get<std::string>() + " " + e["anim"].get<std::string>() +
+               (e["loop"].get<bool>() ? " loop" : "");
+    if (ev == "capture") return e["ok"].get<bool>() ? "capture ok" : "capture failed";
+    if (ev == "send" && e["name"] == "savePhoto") return "send savePhoto";
+    return "";
+}
+
+struct Expected {
+    int stage;     // the stage's first entry is its anchor
+    double after;  // seconds after the anchor
+    std::string what;
+};
+
+std::vector<Expected> expectedDressUp() {
+    const std::string stop = "stop", category = "once sounds/DressUpselection.mp3";
+    std::vector<Expected> e = {
+        {0, 0, "once sounds/DressUpstart.mp3"},
+        {0, 3.0, "play DressUpRoot ButtonAni loop"},
+    };
+    int stage = 0;
+    // gridFun stops all effects once for each slot, then the category sound plays.
+    auto openCategory = [&] {
+        ++stage;
+        for (int i = 0; i < 3; ++i) e.push_back({stage, 0, stop});
+        e.push_back({stage, 0, category});
+    };
+    auto turnPage = [&] {
+        ++stage;
+        for (int i = 0; i < 3; ++i) e.push_back({stage, 0, stop});
+    };
+    // The item's sound at the pick; a dress's own sound once it has landed, 0.7 s later.
+    auto pick = [&](int item, bool dress) {
+        ++stage;
+        e.push_back({stage, 0, "once sounds/DressUp/" + std::to_string(item) + ".mp3"});
+        if (dress) e.push_back({stage, 0.7, "once sounds/MakeUp/1.mp3"});
+    };
+    openCategory(), turnPage(), pick(4, true);                // a dress, page 1
+    openCategory(), turnPage(), turnPage(), pick(10, false);  // a sash: pages 1 -> 0 -> 3
+    openCategory(), turnPage(), pick(1, false);               // an earring: 3 -> 0
+    openCategory(), pick(2, false);                           // a tiara
+    openCategory(), turnPage(), pick(11, true);               // a second dress: 0 -> 3
+    // The camera sound twice at once, the capture a frame later, then the shell is told.
+    ++stage;
+    for (const char* what : {"once sounds/camera.mp3", "once sounds/camera.mp3"}) e.push_back({stage, 0, what});
+    e.push_back({stage, 1.0 / 30, "capture ok"});
+    e.push_back({stage, 1.0 / 30, "send savePhoto"});
+    ++stage;  // next
+    e.push_back({stage, 0, stop});
+    e.push_back({stage, 0, "once sounds/selection.mp3"});
+    return e;
+}
+
+// The node at a path of names below a dump tree, searched breadth-first for the first
+// name; null when there is none.
+const json* findPath(const json& tree, const std::vector<std::string>& names) {
+    std::vector<const json*> queue{&tree};
+    const json* found = nullptr;
+    for (size_t i = 0; i < queue.size() && !found; ++i) {
+        if (queue[i]->value("name", "") == names[0]) found = queue[i];
+        for (const auto& c : (*queue[i])["children"]) queue.push_back(&c);
+    }
+    for (size_t k = 1; found && k < names.size(); ++k) {
+        const json* next = nullptr;
+        for (const auto& c : (*found)["children"])
+            if (c.value("name", "") == names[k]) next = &c;
+        found = next;
+    }
+    return found;
+}
+
+class DressUpPlaythrough : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new test::TempFolder;
+        // The script's own screenshots (`capture`) land in the working folder.
+        const auto here = std::filesystem::current_path();
+        std::filesystem::current_path(dir->path());
+        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level6.script",
+                                               "--trace", "-", "--seed", "1", "--start", "6"},
+                                              *dir));
+        std::filesystem::current_path(here);
+        events = new std::vector<json>(test::traceEvents(run->out));
+        scene = new std::vector<json>;
+        bool inScene = false;
+        for (const auto& e : *events) {
+            if (e["ev"] == "scene") inScene = e["name"] == "GamePlaySceneDressUp";
+            if (inScene) scene->push_back(e);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete scene;
+        delete events;
+        delete run;
+        delete dir;
+    }
+    static inline test::TempFolder* dir = nullptr;
+    static inline test::HostRun* run = nullptr;
+    static inline std::vector<json>* events = nullptr;
+    // The events from the dress-up scene's entry to the next scene's.
+    static inline std::vector<json>* scene = nullptr;
+};
+
+TEST_F(DressUpPlaythrough, GoesOnToCrownMakingWithNothingMissing) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    EXPECT_EQ(events->back()["ev"], "quit");
+    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    auto scenes = test::eventsOf(*events, "scene");
+    ASSERT_GE(scenes.size(), 2u);
+    EXPECT_EQ(scenes[scenes.size() - 2]["name"], "GamePlaySceneDressUp");
+    EXPECT_NE(scenes.back()["name"].get<std::string>().find("GamePlaySceneCrownMaking"), std::string::npos)
+        << scenes.back();
+}
+
+TEST_F(DressUpPlaythrough, EveryTapAnswersWithItsSoundsInOrderAndOnTime) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    std::vector<std::pair<double, std::string>> actual;
+    for (const auto& e : *scene)
+        if (std::string what = describe(e); !what.empty()) actual.push_back({e["t"].get<double>(), what});
+    const auto expected = expectedDressUp();
+    ASSERT_EQ(actual.size(), expected.size());
+    int stage = -1;
+    double anchor = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& x = expected[i];
+        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (stage " << x.stage << ")";
+        if (x.stage != stage) {
+            stage = x.stage;
+            anchor = actual[i].first;
+        }
+        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (stage " << x.stage << ")";
+    }
+    const auto files = test::eventsOf(*events, "capture");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]["file"], (dir->path() / "data" / "GalleryImageName.png").string());
+    EXPECT_TRUE(std::filesystem::exists(dir->path() / "data" / "GalleryImageName.png"));
+}
+
+TEST_F(DressUpPlaythrough, ThePrincessBreathesAndWorksHerMagicEverySevenSeconds) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    double start = -1;
+    std::vector<std::pair<double, std::string>> idle;
+    for (const auto& e : *scene) {
+        if (e["ev"] == "effect" && e["file"] == "sounds/DressUpstart.mp3") start = e["t"];
+        if (e["ev"] == "timeline" && e["node"] == "girl" && e["op"] == "play")
+            idle.push_back({e["t"].get<double>() - start, e["anim"]});
+    }
+    ASSERT_GE(start, 0);
+    ASSERT_GE(idle.size(), 4u);  // the script stays some 17 s: at least two rounds
+    for (size_t i = 0; i < idle.size(); ++i) {
+        const bool breath = i % 2 == 0;
+        EXPECT_EQ(idle[i].second, breath ? "Breath" : "MagicWorking") << i;
+        EXPECT_NEAR(idle[i].first, 7.0 * double(i / 2) + (breath ? 0.5 : 3.0), 2e-3) << i;
+    }
+}
+
+TEST_F(DressUpPlaythrough, EachFlightLeavesTheChosenPartsOnThePrincessAndTheLowerDressMatching) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    const std::vector<std::string> body{"girl", "MainBone", "BodyBone"};
+    auto at = [&](std::vector<std::string> rest) {
+        auto p = body;
+        p.insert(p.end(), rest.begin(), rest.end());
+        return p;
+    };
+    const auto dress = at({"DressBone1", "Dress1"}), lower = at({"DressBone2", "Dress2"}),
+               sash = at({"DressBone1", "item2"}), earring = at({"FaceBone", "EarBone", "item3"}),
+               tiara = at({"FaceBone", "HairBone", "item4"});
+    struct Worn {
+        const std::vector<std::string>* part;
+        std::string picture;  // empty: bare (hidden)
+    };
+    const std::string d = "DressUp/";
+    // After each flight, in the script's order: what each part shows.
+    const std::vector<std::vector<Worn>> dumps = {
+        {{&dress, d + "AppledItem1/5.png"}, {&lower, d + "DressDown/5.png"}, {&sash, ""}, {&earring, ""}, {&tiara, ""}},
+        {{&dress, d + "AppledItem1/5.png"}, {&lower, d + "DressDown/5.png"}, {&sash, d + "AppledItem2/11.png"}},
+        {{&sash, d + "AppledItem2/11.png"}, {&earring, d + "AppledItem3/2.png"}, {&tiara, ""}},
+        {{&dress, d + "AppledItem1/5.png"}, {&earring, d + "AppledItem3/2.png"}, {&tiara, d + "AppledItem4/3.png"}},
+        {{&dress, d + "AppledItem1/12.png"}, {&lower, d + "DressDown/12.png"}, {&sash, d + "AppledItem2/11.png"},
+         {&earring, d + "AppledItem3/2.png"}, {&tiara, d + "AppledItem4/3.png"}},
+    };
+    const auto trees = test::eventsOf(*events, "dump");
+    ASSERT_EQ(trees.size(), dumps.size());
+    for (size_t i = 0; i < dumps.size(); ++i)
+        for (const Worn& w : dumps[i]) {
+            SCOPED_TRACE("dump " + std::to_string(i + 1) + ", " + w.part->back());
+            const json* node = findPath(trees[i]["tree"], *w.part);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ((*node)["visible"], !w.picture.empty());
+            if (!w.picture.empty()) {
+                EXPECT_EQ((*node)["picture"], w.picture);
+            }
+        }
+    // Every dress and its lower part stand at their places in their bones.
+    for (const auto& [part, x, y] : {std::tuple{&dress, 236.91, 3.1}, std::tuple{&lower, 567.73, 20.29}}) {
+        const json* node = findPath(trees.back()["tree"], *part);
+        ASSERT_NE(node, nullptr);
+        EXPECT_NEAR((*node)["pos"][0].get<double>(), x, 1e-3);
+        EXPECT_NEAR((*node)["pos"][1].get<double>(), y, 1e-3);
+    }
+}
+
+} // namespace

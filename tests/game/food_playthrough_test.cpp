@@ -1,0 +1,272 @@
+// story/level9.script played by the built glimmerbrook, as the asset checker and a player
+// run it: every stage of the kitchen answers with its sounds, bursts and animations, in
+// order and at their times (a nugget and a decoration let go away from their targets bring
+// their hint back half a second after the release), and the level ends on the
+// level-complete popup of level 9 with nothing missing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
+#include "host/run_host.h"
+
+namespace {
+
+using nlohmann::json;
+
+// What the kitchen does, in the trace's words: "once F", "loop F" (sound effects), "stop"
+// (all effects stopped), "burst" (the end-of-step particles), "play NODE ANIM [loop]" and
+// "frame NODE N" (the kitchen's timeline and its three panels').
+std::string describe(const json& e) {
+    const std::string ev = e["ev"];
+    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
+    if (ev == "effect_stop") return "stop";
+    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
+    if (ev == "timeline") {
+        const std::string node = e["node"];
+        if (node != "FootMaking" && node != "WashingBg" && node != "CuttingVegBg" && node != "DecoBg") return "";
+        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
+        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
+    }
+    return "";
+}
+
+struct Expected {
+    int step;      // the step's first entry is its anchor
+    double after;  // seconds after the anchor
+    std::string what;
+};
+
+// A drag let go short of its target: the finger goes down, makes six moves and lifts, one a
+// frame, and the hint comes back half a second after it lifted.
+constexpr double kHintAfterRelease = 7.0 / 30 + 0.5;
+
+class Plan {
+public:
+    std::vector<Expected> list;
+
+    void step(std::vector<std::pair<double, std::string>> entries) {
+        ++step_;
+        for (auto& [after, what] : entries) list.push_back({step_, after, what});
+    }
+    // A knife tapped for cut `i` of a timeline: the frame, the cut, its sound, then `rest`.
+    void cut(const std::string& node, int frame, int i, std::vector<std::pair<double, std::string>> rest) {
+        std::vector<std::pair<double, std::string>> entries = {
+            {0, "once sounds/selection.mp3"},
+            {0, "frame " + node + " " + std::to_string(frame)},
+            {0, "play " + node + " KniefWork" + std::to_string(i)},
+            {0.5, "loop sounds/knife-cut.mp3"},
+            {1.5, "stop"},
+        };
+        entries.insert(entries.end(), rest.begin(), rest.end());
+        step(entries);
+    }
+    // A cut that lights the knife for the next one.
+    void nextCut(const std::string& node, int frame, int i) {
+        cut(node, frame, i, {{2.5, "play " + node + " KniefAni" + std::to_string(i + 1) + " loop"}});
+    }
+
+private:
+    int step_ = -1;
+};
+
+std::vector<Expected> expectedKitchen() {
+    const std::string root = "FootMaking", cutting = "CuttingVegBg";
+    Plan p;
+    p.step({{0, "once sounds/foodmakingstart.mp3"},
+            {3.0, "once sounds/add-oilstr.mp3"},
+            {3.0, "play FootMaking OilBottleAni loop"}});
+    // 1 oil
+    p.step({{0, "once sounds/selection.mp3"},
+            {0, "frame FootMaking 40"},
+            {0, "play FootMaking OilDropInPan"},
+            {0.5, "loop sounds/drop-liquid-from-jug.mp3"},
+            {4.5, "stop"},
+            {6.5, "play FootMaking WashingBgCome"},
+            {6.5, "once sounds/drag-in-post-box.mp3"},
+            {7.8333, "once sounds/wash-chickenstr.mp3"}});
+    // 2 washing: the tap's button plays no selection sound
+    p.step({{0, "play WashingBg MeatWash"},
+            {0.5, "loop sounds/shower33.mp3"},
+            {4.5, "stop"},
+            {6.5, "play FootMaking WashingBgOut"},
+            {6.5, "once sounds/drag-in-post-box.mp3"},
+            {7.8333, "once sounds/cuting-with-knife.mp3"},
+            {7.8333, "play FootMaking KniefAni0 loop"}});
+    // 3 the chicken's three cuts
+    p.nextCut(root, 360, 0);
+    p.nextCut(root, 470, 1);
+    p.cut(root, 580, 2,
+          {{1.5, "burst"},
+           {3.5, "play FootMaking MeatRemove"},
+           {5.0, "once sounds/drag-in-post-box.mp3"},
+           {5.0, "play FootMaking NugtsComing"},
+           {6.0, "play FootMaking NugtAni0 loop"}});
+    // 4 nuggets: each picked up (its held frame) and, in a step of its own, landing in the
+    // pan; nugget 1 is let go beside the plate first.
+    auto land = [&](int i, std::vector<std::pair<double, std::string>> then) {
+        std::vector<std::pair<double, std::string>> entries = {
+            {0, "play FootMaking NugtsDrop" + std::to_string(i)}, {0, "once sounds/drag-pieces-of-veg.mp3"}};
+        entries.insert(entries.end(), then.begin(), then.end());
+        p.step(entries);
+    };
+    p.step({{0, "once sounds/selection.mp3"}, {0, "frame FootMaking 950"}});
+    land(0, {{1.0, "play FootMaking NugtAni1 loop"}});
+    p.step({{0, "once sounds/selection.mp3"}, {0, "frame FootMaking 988"}, {kHintAfterRelease, "play FootMaking NugtAni1 loop"}});
+    p.step({{0, "once sounds/selection.mp3"}, {0, "frame FootMaking 988"}});
+    land(1, {{1.0, "play FootMaking NugtAni2 loop"}});
+    p.step({{0, "once sounds/selection.mp3"}, {0, "frame FootMaking 1026"}});
+    land(2, {});
+    // 5 frying: the plate, then the spoon
+    p.step({{0, "once sounds/selection.mp3"},
+            {1.5, "play FootMaking SpoonComing"},
+            {1.5, "once sounds/drag-in-post-box.mp3"},
+            {3.0, "once sounds/mixingstr.mp3"},
+            {3.0, "play FootMaking SpoonAni loop"}});
+    p.step({{0, "once sounds/selection.mp3"},
+            {0, "frame FootMaking 1080"},
+            {0, "play FootMaking SpoonWorking"},
+            {0.5, "loop sounds/fry-sound.mp3"},
+            {4.5, "stop"},
+            {7.5, "play FootMaking RemoveNugtItem"},
+            {7.5, "once sounds/drag-in-post-box.mp3"},
+            {8.8333, "burst"},
+            {10.8333, "once sounds/cuting-with-knife.mp3"},
+            {10.8333, "play CuttingVegBg KniefAni0 loop"}});
+    // 6 the salad: carrot, cucumber, tomato
+    auto endOfPiece = [&](int frame, int i, const char* remove) {
+        p.cut(cutting, frame, i,
+              {{1.5, "burst"},
+               {3.5, "once sounds/drag-in-post-box.mp3"},
+               {3.5, std::string("play CuttingVegBg ") + remove},
+               {6.0, "play CuttingVegBg KniefAni" + std::to_string(i + 1) + " loop"}});
+    };
+    p.nextCut(cutting, 30, 0);
+    p.nextCut(cutting, 140, 1);
+    endOfPiece(250, 2, "RemoveCarat");
+    p.nextCut(cutting, 430, 3);
+    p.nextCut(cutting, 540, 4);
+    endOfPiece(650, 5, "RemoveCocumber");
+    p.cut(cutting, 830, 6,
+          {{1.5, "burst"},
+           {3.5, "once sounds/drag-in-post-box.mp3"},
+           {3.5, "play FootMaking RemoveCuttingBg"},
+           {5.0, "play DecoBg itemComing"},
+           {6.5, "once sounds/salad-plate-decorate.mp3"},
+           {6.5, "play DecoBg itemAni0 loop"}});
+    // 7 decorating: picking an item up plays no sound; item 2 is let go beside the dish first
+    auto place = [&](int i, std::vector<std::pair<double, std::string>> then) {
+        std::vector<std::pair<double, std::string>> entries = {
+            {0, "play DecoBg itemDrop" + std::to_string(i)}, {0, "once sounds/drag-pieces-of-veg.mp3"}};
+        entries.insert(entries.end(), then.begin(), then.end());
+        p.step(entries);
+    };
+    p.step({{0, "frame DecoBg 240"}});
+    place(0, {{1.0, "play DecoBg itemAni1 loop"}});
+    p.step({{0, "frame DecoBg 266"}});
+    place(1, {{1.0, "play DecoBg itemAni2 loop"}});
+    p.step({{0, "frame DecoBg 292"}, {kHintAfterRelease, "play DecoBg itemAni2 loop"}});
+    p.step({{0, "frame DecoBg 292"}});
+    place(2, {{1.0, "play DecoBg itemAni3 loop"}});
+    p.step({{0, "frame DecoBg 320"}});
+    // the popup plays its sound in its first frame
+    place(3, {{2.0, "burst"}, {4.0 + 1.0 / 30, "once congratulation.mp3"}});
+    return p.list;
+}
+
+// Depth-first search of a dump tree.
+const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
+    if (match(tree)) return &tree;
+    auto children = tree.find("children");
+    if (children == tree.end()) return nullptr;
+    for (const auto& child : *children)
+        if (const json* found = findNode(child, match)) return found;
+    return nullptr;
+}
+
+class FoodPlaythrough : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new test::TempFolder;
+        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level9.script",
+                                               "--trace", "-", "--seed", "1", "--start", "9"},
+                                              *dir));
+        events = new std::vector<json>(test::traceEvents(run->out));
+    }
+    static void TearDownTestSuite() {
+        delete events;
+        delete run;
+        delete dir;
+    }
+    static test::TempFolder* dir;
+    static test::HostRun* run;
+    static std::vector<json>* events;
+};
+test::TempFolder* FoodPlaythrough::dir = nullptr;
+test::HostRun* FoodPlaythrough::run = nullptr;
+std::vector<json>* FoodPlaythrough::events = nullptr;
+
+TEST_F(FoodPlaythrough, RunsToTheEndWithNothingMissing) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    EXPECT_EQ(events->back()["ev"], "quit");
+    auto scenes = test::eventsOf(*events, "scene");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneFoodMaking");
+    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+}
+
+TEST_F(FoodPlaythrough, EveryStageAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    std::vector<std::pair<double, std::string>> actual;
+    bool inKitchen = false;
+    for (const auto& e : *events) {
+        if (e["ev"] == "scene") inKitchen = e["name"] == "GamePlaySceneFoodMaking";
+        if (!inKitchen) continue;
+        std::string what = describe(e);
+        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
+    }
+    const auto expected = expectedKitchen();
+    ASSERT_GE(actual.size(), expected.size());
+    int step = -1;
+    double anchor = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& x = expected[i];
+        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
+        if (x.step != step) {
+            step = x.step;
+            anchor = actual[i].first;
+        }
+        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
+    }
+}
+
+TEST_F(FoodPlaythrough, EndsOnTheLevelCompletePopupOfLevel9WithTheDishDecorated) {
+    ASSERT_EQ(run->status, 0) << run->err;
+    auto dumps = test::eventsOf(*events, "dump");
+    ASSERT_FALSE(dumps.empty());
+    const json& tree = dumps.back()["tree"];
+    const json* popup = findNode(tree, [](const json& n) { return n.value("name", "") == "LevelUp"; });
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/9.png"; }),
+              nullptr);
+    for (const char* button : {"home.png", "next.png"}) {
+        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
+        ASSERT_NE(b, nullptr) << button;
+        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
+    }
+    // The four decorations lie on the dish, the items they were dragged from are gone.
+    const json* dish = findNode(tree, [](const json& n) { return n.value("name", "") == "DecoBg"; });
+    ASSERT_NE(dish, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        const json* placed = findNode(*dish, [&](const json& x) { return x.value("name", "") == "placed" + n; });
+        const json* item = findNode(*dish, [&](const json& x) { return x.value("name", "") == "item" + n; });
+        ASSERT_TRUE(placed && item) << i;
+        EXPECT_EQ((*placed)["opacity"], 255) << i;
+        EXPECT_FALSE((*item)["visible"].get<bool>()) << i;
+    }
+}
+
+} // namespace
