@@ -85,12 +85,17 @@ void ActivityScene::forwardButtonTapped() {
         "GalleryImageName.png");
 }
 
-void ActivityScene::onScreenShot(bool succeeded, const std::string&) {
-    if (!succeeded) return;
+// A failed capture gives the controls back all the same: a frame over a scene with no
+// button left would leave the child nothing to touch. Only a saved photo is announced.
+void ActivityScene::onScreenShot(bool succeeded, const std::string& path) {
     for (auto* n : photoHidden())
         if (n) n->setVisible(true);
     photoFrame->setVisible(false);
     if (grid) grid->setVisible(false);
     if (hidesSoundForPhoto()) showSoundBtn();
+    if (!succeeded) {
+        engine::log("photo not taken: the screen capture into %s failed", path.c_str());
+        return;
+    }
     bridge::sendMessage("savePhoto");
 }

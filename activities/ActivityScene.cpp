@@ -244,7 +244,9 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
     if (!isSceneTouchEnable()) return false;
     engine::Vec2 p = convertToNodeSpace(touch.location);
     if (busy) return false;
-    auto hit = [&](engine::Node* n) { return n && n->boundingBox().contains(p); };
+    // A button that is hidden, scaled to 0 (after the hand-over) or under a hidden parent
+    // is not there for the finger.
+    auto hit = [&](engine::Node* n) { return n && n->isShown() && n->boundingBox().contains(p); };
     if (hit(homeButton)) {
         disableSceneTouch();
         stopAllActions();

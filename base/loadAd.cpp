@@ -5,6 +5,7 @@
 #include "app/keys.h"
 #include "base/bridge.h"
 #include "engine/action.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
@@ -46,6 +47,9 @@ void loadAd::showImage() {
     screen->setAnchor({0, 0});
     loadingScreen = screen.get();
     adLayer->addChild(screen, 9);
+    // Nothing beneath the screen hears a touch: the scene would act unseen. Layers above it
+    // (the exit dialog) are asked first, as they are drawn over it.
+    engine::listenToTouches(loadingScreen, [](engine::Touch&) { return true; });
     if (adMenu) adMenu->setEnabled(false);
 
     barPosition = {W * 0.5f, H * 0.5f - H * 34 / 100};
@@ -160,4 +164,36 @@ void loadAd::onCloseReturn(engine::Node*, const engine::Json&) {
     setSceneScale(adLayer);
     engine::settings().setBool(keys::isOnLoading, false);
     endStepC();
+}
+
+namespace {
+// The layer a scene was built around (the scene's own child), as opposed to the dialogs
+// and panels inside it, which are layers of the base too.
+bool isSceneLayer(const engine::Node& layer) { return dynamic_cast<engine::Scene*>(layer.parent()) != nullptr; }
+
+bool showsLoadingScreen(engine::Scene* scene) {
+    if (!scene) return false;
+    for (auto& child : scene->children())
+        if (auto* layer = dynamic_cast<loadAd*>(child.get()); layer && layer->loadingScreen) return true;
+    return false;
+}
+} // namespace
+
+void loadAd::onExitTransitionDidStart() {
+    Animations::onExitTransitionDidStart();
+    if (!isSceneLayer(*this)) return;
+    engine::director().removeActionsInTree(this);
+    // With its end steps gone, a loading screen still up would leave "isOnLoading" true for
+    // ever. The scene that follows is built by now, and may have set it for its own screen.
+    engine::Scene* following = engine::director().runningScene();
+    if (loadingScreen && following != parent() && !showsLoadingScreen(following))
+        engine::settings().setBool(keys::isOnLoading, false);
+}
+
+void loadAd::onExit() {
+    Animations::onExit();
+    // At the end of the run nothing follows, and nothing is stopped.
+    engine::Scene* following = engine::director().runningScene();
+    if (!isSceneLayer(*this) || !following || following == parent()) return;
+    if (engine::audio().effectsStartedSinceStop()) stopAllEffect();
 }

@@ -18,6 +18,15 @@ public:
     void returnFromAD(engine::Node* node, const engine::Json& data);
     void onCloseReturn(engine::Node* node, const engine::Json& data);
 
+    // A scene that leaves leaves nothing running behind it. When its fade out starts,
+    // every action of its layer's tree ends (a timed step would otherwise start its sounds
+    // and animations during the fade, over the scene that follows), and a loading screen
+    // of its own that is still up no longer counts for "isOnLoading"; when the fade has
+    // ended, every sound still playing stops. The scene that follows plays its first sound only once its own
+    // fade in has ended.
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+
     engine::Node* adLayer = nullptr;
     engine::Menu* adMenu = nullptr;
     engine::Sprite* loadingScreen = nullptr;

@@ -41,6 +41,7 @@ void Audio::setMusicVolume(float volume) {
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
+    startedSinceStop_ = true;
     std::string path = files().resolveOrReport(file, "file", "sound");
     if (!path.empty()) nameOfPath_.try_emplace(path, file);
     trace().emit("effect", {{"file", file}, {"loop", loop}, {"id", id}});
@@ -57,6 +58,7 @@ void Audio::stopEffect(unsigned id) {
 }
 
 void Audio::stopAllEffects() {
+    startedSinceStop_ = false;
     trace().emit("effect_stop", {{"all", true}});
     haltAllEffects();
 }

@@ -36,6 +36,9 @@ public:
     // Id 0 (the id of an effect that was never started) does nothing.
     void stopEffect(unsigned id);
     void stopAllEffects();
+    // Whether an effect has been started since the last stopAllEffects (it may have ended
+    // by itself since: effects have no length here, so a silent run traces as a loud one).
+    bool effectsStartedSinceStop() const { return startedSinceStop_; }
 
 protected:
     // What a backend does with a call, after the bookkeeping. `path` is the resolved full
@@ -61,6 +64,7 @@ private:
     float volume_ = 1;
     std::string musicFile_;
     bool musicStarted_ = false;
+    bool startedSinceStop_ = false;
 };
 
 // Plays nothing; every call is still counted and traced.

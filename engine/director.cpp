@@ -182,6 +182,20 @@ void Director::removeActionsByTag(Node* target, int tag) {
         }
 }
 
+void Director::removeActionsInTree(const Node* root) {
+    auto inTree = [root](const Node* n) {
+        for (; n; n = n->parent())
+            if (n == root) return true;
+        return false;
+    };
+    for (auto& e : actions_)
+        if (e.target && inTree(e.target)) {
+            e.action->cancel();
+            e.target = nullptr;
+            actionsDirty_ = true;
+        }
+}
+
 size_t Director::actionCount(const Node* target) const {
     return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(), [&](const ActionEntry& e) {
         return e.target == target && !e.action->isDone();

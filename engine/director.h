@@ -74,6 +74,8 @@ public:
     void removeActions(Node* target);
     void removeAction(Action* action);
     void removeActionsByTag(Node* target, int tag);
+    // The actions of `root` and of all its descendants.
+    void removeActionsInTree(const Node* root);
     size_t actionCount(const Node* target) const;
     size_t actionCount() const;
     void scheduleUpdate(Node* node);

@@ -53,7 +53,7 @@ MenuItemImage* Menu::itemAt(Vec2 design) {
     auto kids = children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItemImage*>(it->get());
-        if (item && item->isVisible() && item->isEnabled() && item->boundingBox().contains(p)) return item;
+        if (item && item->isShown() && item->isEnabled() && item->boundingBox().contains(p)) return item;
     }
     return nullptr;
 }

@@ -161,7 +161,7 @@ Rect Node::worldBoundingBox() const {
 
 bool Node::isShown() const {
     for (const Node* n = this; n; n = n->parent_)
-        if (!n->visible_) return false;
+        if (!n->visible_ || n->scaleX_ == 0 || n->scaleY_ == 0) return false;
     return true;
 }
 

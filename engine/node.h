@@ -105,7 +105,8 @@ public:
     // --- appearance --------------------------------------------------------------------
     bool isVisible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
-    // Visible and every ancestor visible too.
+    // On the screen as far as the tree can tell: neither this node nor an ancestor is
+    // hidden or scaled to 0 in either direction. What a finger can reach is what is shown.
     bool isShown() const;
     uint8_t opacity() const { return opacity_; }
     void setOpacity(uint8_t o) { opacity_ = o; }

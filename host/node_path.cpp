@@ -7,6 +7,14 @@ namespace host {
 
 namespace {
 
+// The visible flag of the node and of every ancestor, as the script format defines a
+// visible node (a node scaled to 0 still counts as visible there).
+bool visibleInTree(const engine::Node* node) {
+    for (; node; node = node->parent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
 bool matches(const engine::Node& node, const PathSegment& seg) {
     if (seg.kind == PathSegment::Kind::Tag) return node.tag() != engine::kNoTag && node.tag() == seg.tag;
     return node.name() == seg.name;
@@ -25,7 +33,7 @@ engine::Node* search(engine::Node* from, const PathSegment& seg, bool includeSel
         engine::Node* node = queue.front();
         queue.pop_front();
         if (matches(*node, seg)) {
-            if (node->isShown()) return node;
+            if (visibleInTree(node)) return node;
             if (!firstHidden) firstHidden = node;
         }
         for (const auto& child : node->children()) queue.push_back(child.get());

@@ -62,6 +62,13 @@ public:
             error = std::string("cannot start SDL video: ") + SDL_GetError();
             return false;
         }
+        // With no display to reach, SDL may settle for a driver that shows nothing at all;
+        // a window there would run on unseen, so it counts as no window.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver.empty() || driver == "offscreen" || driver == "dummy") {
+            error = "no display to open a window on (SDL video driver \"" + driver + "\")";
+            return false;
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Glimmerbrook Stories", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

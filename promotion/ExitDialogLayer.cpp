@@ -97,7 +97,7 @@ void ExitDialogLayer::drawTiles() {
 ExitDialogLayer::DialogButton ExitDialogLayer::dialogButtonAt(engine::Vec2 scenePoint) const {
     if (!textNode) return DialogButton::None;
     engine::Vec2 p = textNode->convertToNodeSpace(scenePoint);
-    auto hit = [&](const engine::Node* n) { return n && n->boundingBox().contains(p); };
+    auto hit = [&](const engine::Node* n) { return n && n->isShown() && n->boundingBox().contains(p); };
     if (hit(noButton)) return DialogButton::No;
     if (hit(rateButton)) return DialogButton::Rate;
     if (hit(appTile1)) return DialogButton::Tile1;

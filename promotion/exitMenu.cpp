@@ -94,11 +94,14 @@ void exitMenu::closeDialog() {
     if (hostMenu) hostMenu->setEnabled(true);
 }
 
+// An open dialog keeps every touch that begins on it or beside it: what lies beneath (the
+// level-complete popup, the sound toggle) must not answer a press meant for the dialog.
 bool exitMenu::onTouchBegan(engine::Touch& touch) {
-    if (dialogBusy) return false;
+    const bool open = dialogShown;
+    if (dialogBusy) return open;
     DialogButton button = dialogButtonAt(touch.location);
-    if (button == DialogButton::None) return false;
+    if (button == DialogButton::None) return open;
     if (button != DialogButton::Yes) closeDialog();
     answerButton(button);
-    return false;
+    return open;
 }

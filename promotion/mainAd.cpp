@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kFile = "mainAd.csb";
 
-// A node's box in its parent's space, against a point of the scene carried into that space.
+// A shown node's box in its parent's space, against a point of the scene carried into that space.
 bool hitInParent(const engine::Node* node, engine::Vec2 scenePoint) {
-    if (!node || !node->parent()) return false;
+    if (!node || !node->parent() || !node->isShown()) return false;
     return node->boundingBox().contains(node->parent()->convertToNodeSpace(scenePoint));
 }
 

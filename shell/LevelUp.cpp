@@ -82,7 +82,7 @@ bool LevelUp::onTouchBegan(engine::Touch& touch) {
     if (!touchReady || !panel) return false;
     engine::Vec2 p = panel->convertToNodeSpace(touch.location);
     playEffect("sounds/selection.mp3", false);
-    auto hit = [&](engine::Node* button) { return button && button->boundingBox().contains(p); };
+    auto hit = [&](engine::Node* button) { return button && button->isShown() && button->boundingBox().contains(p); };
     if (hit(popupHome)) {
         engine::director().events().removeAllListeners();
         engine::settings().setInt(keys::HandPointerPosition, level);

@@ -140,12 +140,12 @@ void MainMenu::loopGirl2() {
 bool MainMenu::onTouchBegan(engine::Touch& touch) {
     if (!isSceneTouchEnable()) return false;
     engine::Vec2 p = convertToNodeSpace(touch.location);
-    if (moreButton->boundingBox().contains(p)) {
+    if (moreButton->isShown() && moreButton->boundingBox().contains(p)) {
         stopAllEffect();
         playEffect("sounds/selection.mp3", false);
         engine::openUrl(kStorePage);
     }
-    if (playButton->boundingBox().contains(p)) {
+    if (playButton->isShown() && playButton->boundingBox().contains(p)) {
         stopAllEffect();
         playEffect("sounds/selection.mp3", false);
         disableSceneTouch();

@@ -28,6 +28,8 @@ bool Policy::init() {
     s.setBool(keys::touchState, true);
     s.setBool(keys::bannerAllowed, false);
     s.setBool(keys::status, false);
+    // True only while a loading screen shows; a run that ended under one left it true.
+    s.setBool(keys::isOnLoading, false);
     for (int i = 0; i < 10; ++i) s.setBool(keys::scenePrefix + std::to_string(i), i < 3);
     s.setInt(keys::useCase, 2);
     s.setInt(keys::load, 5);

@@ -16,9 +16,8 @@ using engine::Vec2;
 constexpr const char* kMainFile = "Spa.csb";
 constexpr int kRubSoundEvery = 40;
 constexpr float kGlideSeconds = 0.3f;
-constexpr float kHintComesBack = 0.5f;
 
-bool hit(Node* node, Vec2 p) { return node && node->boundingBox().contains(p); }
+bool hit(Node* node, Vec2 p) { return node && node->isShown() && node->boundingBox().contains(p); }
 bool overlaps(Node* tool, Node* target) { return tool->boundingBox().intersects(target->boundingBox()); }
 void addOpacity(Node* node, int delta) { node->setOpacity(uint8_t(std::clamp(node->opacity() + delta, 0, 255))); }
 
@@ -142,35 +141,30 @@ void GamePlaySceneSpa::touchEnded(engine::Touch&, Vec2) {
     if (itemDragging[kMaskBowl]) {
         itemDragging[kMaskBowl] = false;
         itemNodes[kMaskBowl]->setRotation(kMaskBowlRestRotation);
-        releaseTool(itemNodes[kMaskBowl], kMaskBowlRest, itemDragging[kMaskBowl], rootTimeline, "itemAni1");
+        letGo(itemNodes[kMaskBowl], kMaskBowlRest, rootTimeline, "itemAni1", itemTapEnabled[kMaskBowl],
+              itemDragging[kMaskBowl]);
     } else if (itemDragging[kTowel]) {
         itemDragging[kTowel] = false;
-        releaseTool(itemNodes[kTowel], kTowelRest, itemDragging[kTowel], rootTimeline, "itemAni3");
+        letGo(itemNodes[kTowel], kTowelRest, rootTimeline, "itemAni3", itemTapEnabled[kTowel], itemDragging[kTowel]);
     } else if (washDragging[kSoap]) {
         washDragging[kSoap] = false;
-        releaseTool(washItemNodes[kSoap], kSoapRest, washDragging[kSoap], washingTimeline, "soapAni");
+        letGo(washItemNodes[kSoap], kSoapRest, washingTimeline, "soapAni", washTapEnabled[kSoap], washDragging[kSoap]);
     } else if (stickDragging) {
         stickDragging = false;
-        releaseTool(stickNode, kStickRest, stickDragging, earTimeline, "stickAni");
+        letGo(stickNode, kStickRest, earTimeline, "stickAni", stickTapEnabled, stickDragging);
     } else if (runHandDragging) {
         runHandDragging = false;
         runHandSoundPending = false;
-        releaseTool(runHandNode, kRunHandRest, runHandDragging, rootTimeline, "HandRubAni");
+        letGo(runHandNode, kRunHandRest, rootTimeline, "HandRubAni", runHandTapEnabled, runHandDragging);
     }
 }
 
-void GamePlaySceneSpa::releaseTool(Node* tool, Vec2 rest, const bool& draggingAgain,
-                                   std::shared_ptr<engine::Timeline> hintTimeline, const char* hint) {
+void GamePlaySceneSpa::letGo(Node* tool, Vec2 rest, std::shared_ptr<engine::Timeline> hintTimeline,
+                             const char* hint, const bool& enabled, const bool& dragging) {
     stopAllEffect();
     // Only the mask, towel and soap drags show the hand; hiding it is harmless for the others.
-    if (tool == itemNodes[kMaskBowl] || tool == itemNodes[kTowel] || tool == washItemNodes[kSoap])
-        handPointer->setVisible(false);
-    glideToRest(tool, rest);
-    // A tool taken again within the half second must not have its hint loop move it
-    // under the finger.
-    runAction(engine::timed({{kHintComesBack, [&draggingAgain, hintTimeline, hint] {
-                                  if (!draggingAgain) hintTimeline->play(hint, true);
-                              }}}));
+    handPointer->setVisible(false);
+    releaseToRest(tool, rest, std::move(hintTimeline), hint, [&enabled, &dragging] { return enabled && !dragging; });
 }
 
 void GamePlaySceneSpa::glideToRest(Node* tool, Vec2 rest) {
@@ -447,9 +441,12 @@ void GamePlaySceneSpa::moveCream() {
 }
 
 // --- finishes of the drags -----------------------------------------------------------------------
+// A finish hides the hand, also when it comes on the first move of a tool taken again,
+// before any rub could hide it.
 
 void GamePlaySceneSpa::finishMask() {
     stopAllEffect();
+    handPointer->setVisible(false);
     itemRubCount[kMaskBowl] = 0;
     maskNodes[0]->setOpacity(255);
     itemTapEnabled[kMaskBowl] = itemDragging[kMaskBowl] = false;
@@ -471,6 +468,7 @@ void GamePlaySceneSpa::finishMask() {
 
 void GamePlaySceneSpa::finishTowel() {
     stopAllEffect();
+    handPointer->setVisible(false);
     itemRubCount[kTowel] = 0;
     dropNode->setOpacity(0);
     itemTapEnabled[kTowel] = itemDragging[kTowel] = false;
@@ -490,6 +488,7 @@ void GamePlaySceneSpa::finishTowel() {
 
 void GamePlaySceneSpa::finishSoap() {
     stopAllEffect();
+    handPointer->setVisible(false);
     washRubCount[kSoap] = 0;
     bubbleNodes[0]->setOpacity(255);
     bubbleNodes[2]->setOpacity(255);

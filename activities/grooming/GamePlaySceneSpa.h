@@ -101,9 +101,10 @@ private:
     void finishStick();
     void finishCream();
 
-    // A released tool glides back; its hint loop comes back unless it was taken again.
-    void releaseTool(engine::Node* tool, engine::Vec2 rest, const bool& draggingAgain,
-                     std::shared_ptr<engine::Timeline> hintTimeline, const char* hint);
+    // A released tool glides back; its hint loop comes back while its step still waits
+    // for it (`enabled`) and it has not been taken again (`dragging`).
+    void letGo(engine::Node* tool, engine::Vec2 rest, std::shared_ptr<engine::Timeline> hintTimeline,
+               const char* hint, const bool& enabled, const bool& dragging);
     void glideToRest(engine::Node* tool, engine::Vec2 rest);
     void burst();
     void playLoop(const char* file) { playEffect(file, true); }

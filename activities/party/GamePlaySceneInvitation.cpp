@@ -102,21 +102,25 @@ bool GamePlaySceneInvitation::touchBegan(engine::Touch&, Vec2 p) {
         if (i == 3) openPens();
         break;
     }
-    if (glassTappable && hits(shadow, p)) drinkJuice();
+    // The glass stands on its shadow, which is hidden from then on: its place is what is tapped.
+    if (glassTappable && shadow->boundingBox().contains(p)) drinkJuice();
     for (int i = 0; i < 3; ++i)
         if (phoneItemEnabled[size_t(i)] && hits(phoneItems[size_t(i)], p)) {
             tapPhoneItem(i);
             break;
         }
     for (int k = 0; k < 9; ++k)
-        if (gridCellEnabled[size_t(k)] && getChildRect(cardGrid, gridCells[size_t(k)]).contains(p)) {
+        if (gridCellEnabled[size_t(k)] && gridCells[size_t(k)]->isShown() &&
+            getChildRect(cardGrid, gridCells[size_t(k)]).contains(p)) {
             tapGridCell(k);
             break;
         }
     if (cardTappable && hits(card, p)) tapCard();
     const Vec2 onDesignGrid = designGrid->convertToNodeSpace(convertToWorldSpace(p));
     for (int i = 0; i < 3; ++i)
-        if (pencilPickable[size_t(i)] && pictures[size_t(i)]->boundingBox().contains(onDesignGrid)) pickPicture(i);
+        if (pencilPickable[size_t(i)] && pictures[size_t(i)]->isShown() &&
+            pictures[size_t(i)]->boundingBox().contains(onDesignGrid))
+            pickPicture(i);
     if (tickEnabled && hits(tickButton, p)) finishColouring();
     for (int i = 0; i < 3; ++i)
         if (pencilSelected[size_t(i)] && hits(pencils[size_t(i)], p)) return pickUpPencil(i);
@@ -149,6 +153,7 @@ void GamePlaySceneInvitation::touchEnded(engine::Touch&, Vec2) {
 bool GamePlaySceneInvitation::pickUpGlass() {
     playEffect(kSelectionSound);
     rootTimeline->gotoFrameAndPause(40);
+    stageButtons[0]->stopAllActions();  // a glide home still under way
     shadow->setVisible(true);
     glassDragging = true;
     return true;
@@ -172,8 +177,8 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
 void GamePlaySceneInvitation::releaseGlass() {
     glassDragging = false;
     shadow->setVisible(false);
-    stageButtons[0]->runAction(engine::moveTo(kGlideSeconds, kGlassHome));
-    runAction(engine::timed({{kHintComesBack, [this] { rootTimeline->play("btnAni0", true); }}}));
+    releaseToRest(stageButtons[0], kGlassHome, rootTimeline, "btnAni0",
+                  [this] { return stageButtonEnabled[0] && !glassDragging; });
 }
 
 void GamePlaySceneInvitation::drinkJuice() {

@@ -1,5 +1,6 @@
 // The invitation's second half: colouring a picture on the card, mailing it, putting the
 // pens away, and the hand-over to the level-complete popup.
+#include <algorithm>
 #include <string>
 
 #include "activities/party/GamePlaySceneInvitation.h"
@@ -43,6 +44,7 @@ void GamePlaySceneInvitation::pickPicture(int i) {
 
 bool GamePlaySceneInvitation::pickUpPencil(int i) {
     envelopeTimeline->gotoFrameAndPause(pencilFrame[size_t(i)]);
+    pencils[size_t(i)]->stopAllActions();  // a glide home still under way
     pencils[size_t(i)]->setLocalZ(2);
     handPointer->setVisible(true);
     pencilDragging[size_t(i)] = true;
@@ -82,12 +84,13 @@ void GamePlaySceneInvitation::releasePencil(int i) {
     pencilDragging[at] = false;
     handPointer->setVisible(false);
     pencils[at]->setLocalZ(1);
-    pencils[at]->runAction(engine::moveTo(kGlideSeconds, pencilHome[at]));
     releasedPencil = i;
-    // The pencil whose hint comes back is the one released last when the wait ends.
-    runAction(engine::timed({{kHintComesBack, [this] {
-                                  envelopeTimeline->play("PencilAni" + std::to_string(releasedPencil), true);
-                              }}}));
+    // The hint is that of the pencil released last, while it is still to be used and no
+    // pencil is in the finger.
+    releaseToRest(pencils[at], pencilHome[at], envelopeTimeline, "PencilAni" + std::to_string(i), [this, i] {
+        return releasedPencil == i && pencilSelected[size_t(i)] &&
+               std::none_of(pencilDragging.begin(), pencilDragging.end(), [](bool held) { return held; });
+    });
 }
 
 void GamePlaySceneInvitation::finishColouring() {
@@ -163,6 +166,7 @@ void GamePlaySceneInvitation::openPens() {
 
 bool GamePlaySceneInvitation::pickUpPen(int i) {
     penDropTimeline->gotoFrameAndPause(penFrame[size_t(i)]);
+    pens[size_t(i)]->stopAllActions();  // a glide home still under way
     boxPictures[size_t(i)]->setVisible(true);
     penDragging[size_t(i)] = true;
     return true;
@@ -202,9 +206,7 @@ void GamePlaySceneInvitation::releasePen(int i) {
     const size_t at = size_t(i);
     penDragging[at] = false;
     boxPictures[at]->setVisible(false);
-    pens[at]->runAction(engine::moveTo(kGlideSeconds, penHome[at]));
     releasedPen = i;
-    runAction(engine::timed({{kHintComesBack, [this] {
-                                  penDropTimeline->play("itemAni" + std::to_string(releasedPen), true);
-                              }}}));
+    releaseToRest(pens[at], penHome[at], penDropTimeline, "itemAni" + std::to_string(i),
+                  [this, i] { return releasedPen == i && penPickable[size_t(i)] && !penDragging[size_t(i)]; });
 }

@@ -21,17 +21,15 @@ inline constexpr const char* kPenDropFile = "InvitaionPenDrop.csb";
 inline constexpr const char* kSelectionSound = "sounds/selection.mp3";
 inline constexpr const char* kPostBoxDrop = "sounds/drag-in-post-box.mp3";
 
-// A tool let go away from its target glides home in this time, and its hint loop comes
-// back this long after the release.
+// A finished pencil glides home in this time.
 inline constexpr float kGlideSeconds = 0.3f;
-inline constexpr float kHintComesBack = 0.5f;
 inline constexpr int kRubSoundEvery = 40;
 
 // A child that must show a picture; a stand-in for a missing one gives null.
 inline engine::Sprite* asSprite(engine::Node* node) { return dynamic_cast<engine::Sprite*>(node); }
 
-// The node's box, in its parent's space, holds the point.
-inline bool hits(engine::Node* node, engine::Vec2 p) { return node && node->boundingBox().contains(p); }
+// The node is shown and its box, in its parent's space, holds the point.
+inline bool hits(engine::Node* node, engine::Vec2 p) { return node && node->isShown() && node->boundingBox().contains(p); }
 
 // Two siblings' boxes touch.
 inline bool overlaps(engine::Node* a, engine::Node* b) { return a->boundingBox().intersects(b->boundingBox()); }

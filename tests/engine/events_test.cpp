@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/action.h"
 #include "engine/menu.h"
 #include "engine/physics.h"
@@ -192,6 +195,51 @@ TEST(Widget, TellsItsHandlerEveryPhaseOfAPressOnIt) {
     w->setTouchEnabled(false);
     stage.tap(200, 200);
     EXPECT_EQ(seen.size(), 5u);
+}
+
+// A menu item or a widget that is hidden, under a hidden holder, or scaled to 0 (itself or
+// its holder) is not on the screen, so a finger on its place reaches nothing.
+TEST(Controls, AControlThatIsNotShownNeverReacts) {
+    struct Case {
+        const char* what;
+        std::function<void(Node& control, Node& holder)> hide;
+    };
+    const Case cases[] = {
+        {"hidden", [](Node& c, Node&) { c.setVisible(false); }},
+        {"holder hidden", [](Node&, Node& h) { h.setVisible(false); }},
+        {"scaled to 0", [](Node& c, Node&) { c.setScale(0); }},
+        {"scaled to 0 upwards", [](Node& c, Node&) { c.setScaleY(0); }},
+        {"holder scaled to 0", [](Node&, Node& h) { h.setScaleX(0); }},
+    };
+    for (const Case& c : cases) {
+        for (bool widget : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (widget ? ", widget" : ", menu item"));
+            test::Stage stage;
+            int presses = 0;
+            NodePtr control;
+            NodePtr holder;
+            if (widget) {
+                auto w = Widget::create();
+                w->addTouchEventListener([&](Widget*, TouchEventType t) { presses += t == TouchEventType::Ended; });
+                control = w;
+                holder = Node::create();
+                holder->addChild(w);
+            } else {
+                auto item = MenuItemImage::create("", "", [&](Node*) { ++presses; });
+                control = item;
+                holder = Menu::create({item});
+            }
+            control->setContentSize({40, 40});
+            control->setPosition(100, 100);
+            stage.scene->addChild(holder);
+            stage.tap(100, 100);
+            ASSERT_EQ(presses, 1) << "shown, it answers";
+            c.hide(*control, *holder);
+            EXPECT_FALSE(control->isShown());
+            stage.tap(100, 100);
+            EXPECT_EQ(presses, 1);
+        }
+    }
 }
 
 TEST(Physics, AnEdgeBoxKeepsItsShapeAndMaterial) {

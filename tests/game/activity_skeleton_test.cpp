@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +19,11 @@
 #include "engine/action.h"
 #include "engine/capture.h"
 #include "engine/director.h"
+#include "engine/launch.h"
 #include "engine/physics.h"
 #include "engine/sprite.h"
 #include "game/game_stage.h"
+#include "promotion/exitMenu.h"
 #include "shell/LevelUp.h"
 
 namespace {
@@ -44,8 +48,9 @@ protected:
 
 class Skeleton : public ::testing::Test {
 protected:
-    // The probe of `level` entered, past the exit dialog's first 3 s without touch.
-    std::shared_ptr<ProbeActivity> enter(int level) {
+    // The probe of `level` entered, `past` seconds ago: by default past the exit dialog's
+    // first 3 s without touch and the loading screen's 6.2 s.
+    std::shared_ptr<ProbeActivity> enter(int level, double past = 6.3) {
         auto scene = engine::PhysicsScene::create();
         auto layer = std::make_shared<ProbeActivity>(level);
         if (!layer->initActivity(scene->physicsWorld())) return nullptr;
@@ -53,7 +58,7 @@ protected:
         probeScene = scene;
         stage.director.replaceScene(scene, 0);
         stage.frames(1);
-        stage.seconds(3.1);
+        stage.seconds(past);
         return layer;
     }
     void tap(engine::Node* node) {
@@ -82,6 +87,11 @@ protected:
         return "none";
     }
     std::string runningName() { return stage.director.runningScene()->traceName(); }
+    void back() {
+        stage.director.events().keyPressed(engine::KeyCode::Back);
+        stage.director.events().keyReleased(engine::KeyCode::Back);
+    }
+    static engine::Vec2 centre(const engine::Rect& r) { return {r.midX(), r.midY()}; }
 
     test::GameStage stage;
     engine::ScenePtr probeScene;
@@ -137,6 +147,80 @@ TEST_F(Skeleton, NextLeadsToTheFollowingLevelAndThePartyHasNone) {
     EXPECT_EQ(party->nextButton, nullptr);
 }
 
+// However the scene is left, nothing of it runs on into the next one: a step it had timed
+// never runs (here, one that would start a looped sound during the fade), and a sound it
+// left looping is stopped by the time the next scene has faded in.
+TEST_F(Skeleton, LeavingByAnyButtonLeavesNoStepOrSoundOfTheOldSceneRunning) {
+    struct Case {
+        const char* button;
+        bool popup;  // a button of the level-complete popup
+        std::function<engine::Node*(ProbeActivity&, LevelUp*)> node;
+    };
+    const Case cases[] = {
+        {"home", false, [](ProbeActivity& p, LevelUp*) { return p.homeButton; }},
+        {"next", false, [](ProbeActivity& p, LevelUp*) { return p.nextButton; }},
+        {"the popup's home", true, [](ProbeActivity&, LevelUp* u) { return u->popupHome; }},
+        {"the popup's replay", true, [](ProbeActivity&, LevelUp* u) { return u->popupRefresh; }},
+        {"the popup's next", true, [](ProbeActivity&, LevelUp* u) { return u->popupNext; }},
+    };
+    const std::string loop = "sounds/juicedrink.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto probe = enter(1);
+        ASSERT_TRUE(probe);
+        LevelUp* popup = nullptr;
+        if (c.popup) {
+            probe->levelHandOver();
+            stage.frames(1);
+            for (auto& child : probe->children())
+                if (auto* u = dynamic_cast<LevelUp*>(child.get())) popup = u;
+            ASSERT_NE(popup, nullptr);
+        }
+        probe->playEffect(loop, true);
+        ProbeActivity* raw = probe.get();
+        probe->runAction(engine::timed({{0.3f, [raw, loop] { raw->playEffect(loop, true); }}}));
+        size_t from = mark();
+        const double left = stage.director.time();
+        tap(c.node(*probe, popup));
+        probe.reset();
+        stage.seconds(1.5);
+        EXPECT_NE(stage.director.runningScene(), probeScene.get());
+        for (const std::string& file : effectFiles(from)) EXPECT_NE(file, loop) << "a timed step ran after leaving";
+        bool stopped = false;
+        for (const Json& e : since(from, "effect_stop"))
+            stopped = stopped || (e.value("all", false) && e["t"].get<double>() <= left + 0.5 + 2.0 / 30 + 1e-6);
+        EXPECT_TRUE(stopped) << "the looping sound runs on into the next scene";
+    }
+}
+
+// "isOnLoading" is true exactly while a loading screen shows. A scene left under its own
+// screen does not leave it true behind it, nor clear it for the next scene's screen, which
+// is built before the fade ends (and here also before the old screen's bar is full).
+TEST_F(Skeleton, LeavingUnderTheLoadingScreenLeavesIsOnLoadingAsTheNextSceneShows) {
+    struct Case {
+        const char* to;
+        double leaveAt;  // seconds after entering; the screen goes at 6.2
+        bool nextHasAScreen;
+    };
+    const Case cases[] = {
+        {"the map, early", 3.2, false},
+        {"the map, as the bar fills", 5.8, false},
+        {"a level, early", 3.2, true},
+        {"a level, as the bar fills", 5.8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        auto probe = enter(1, c.leaveAt - 1.0 / 30);
+        ASSERT_TRUE(probe && probe->loadingScreen);
+        ASSERT_TRUE(stage.settings.getBool(keys::isOnLoading, false));
+        probe->runWithInterScene(c.nextHasAScreen ? scenes::level(2) : scenes::selection());
+        probe.reset();
+        stage.seconds(1);
+        ASSERT_NE(stage.director.runningScene(), probeScene.get());
+        EXPECT_EQ(stage.settings.getBool(keys::isOnLoading, !c.nextHasAScreen), c.nextHasAScreen);
+    }
+}
+
 TEST_F(Skeleton, ATouchIsRefusedWhileSceneTouchIsOffOrTheSceneIsBusy) {
     auto probe = enter(2);
     stage.settings.setBool(keys::touchState, false);
@@ -150,6 +234,100 @@ TEST_F(Skeleton, ATouchIsRefusedWhileSceneTouchIsOffOrTheSceneIsBusy) {
     probe->busy = false;
     stage.tap(480, 320);
     EXPECT_EQ(probe->ownTouches, 1);
+}
+
+// From the end of the exit dialog's 3 s until the loading screen goes at 6.2 s, the scene
+// is hidden under the screen: no touch reaches it, neither its bar nor its own tools, while
+// the exit dialog above the screen still opens and closes.
+TEST_F(Skeleton, NothingBeneathTheLoadingScreenHearsATouch) {
+    struct Case {
+        int level;
+        const char* what;
+        std::function<engine::Vec2(ActivityScene&)> at;
+    };
+    auto centreOf = [](engine::Node* n) { return centre(n->worldBoundingBox()); };
+    const Case cases[] = {
+        {4, "make-up's camera", [&](ActivityScene& s) { return centreOf(s.cameraButton); }},
+        {2, "the spa's home", [](ActivityScene&) { return engine::Vec2{40, 40}; }},
+        {2, "the spa's first tool", [&](ActivityScene& s) { return centreOf(s.findDescendant("item1")); }},
+        {1, "the invitation's next", [&](ActivityScene& s) { return centreOf(s.nextButton); }},
+        {1, "the sound toggle", [&](ActivityScene& s) { return centreOf(s.soundItem); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = scenes::level(c.level);
+        auto* layer = dynamic_cast<ActivityScene*>(scene->children().front().get());
+        ASSERT_NE(layer, nullptr);
+        stage.director.replaceScene(scene, 0.5f);
+        stage.frames(1);
+        stage.seconds(4.5);
+        ASSERT_NE(layer->loadingScreen, nullptr);
+        ASSERT_TRUE(stage.settings.getBool(keys::touchState, false)) << "the dialog's 3 s are over";
+        size_t from = mark();
+        const engine::Vec2 p = c.at(*layer);
+        stage.tap(p.x, p.y);
+        stage.seconds(0.5);
+        EXPECT_TRUE(effectFiles(from).empty());
+        EXPECT_TRUE(since(from, "particle").empty()) << "the scene's own tests ran";
+        EXPECT_TRUE(since(from, "send").empty());
+        EXPECT_TRUE(since(from, "setting").empty());
+        EXPECT_FALSE(engine::capture().hasPending());
+        EXPECT_EQ(stage.director.runningScene(), scene.get());
+
+        auto* dialog = dynamic_cast<exitMenu*>(layer->exitDialog);
+        ASSERT_NE(dialog, nullptr);
+        back();
+        stage.seconds(0.5);
+        EXPECT_TRUE(dialog->dialogShown) << "the exit dialog still answers";
+        engine::Vec2 no = centre(dialog->noButton->worldBoundingBox());
+        stage.tap(no.x, no.y);
+        EXPECT_FALSE(dialog->dialogShown);
+        engine::capture().failPending();
+    }
+}
+
+// Over the level-complete popup, the open exit dialog keeps the touch: "no" closes the
+// dialog only, and "yes" ends the game without the popup's home.
+TEST_F(Skeleton, TheOpenExitDialogKeepsTheTouchFromThePopupBeneath) {
+    struct Case {
+        const char* dialogButton;
+        engine::Node* exitMenu::*button;
+        engine::Node* LevelUp::*beneath;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"no over the popup's next", &exitMenu::noButton, &LevelUp::popupNext, false},
+        {"yes over the popup's home", &exitMenu::yesButton, &LevelUp::popupHome, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogButton);
+        auto probe = enter(1);
+        probe->levelHandOver();
+        stage.seconds(1);
+        LevelUp* popup = nullptr;
+        for (auto& child : probe->children())
+            if (auto* u = dynamic_cast<LevelUp*>(child.get())) popup = u;
+        ASSERT_NE(popup, nullptr);
+        auto* dialog = dynamic_cast<exitMenu*>(probe->exitDialog);
+        ASSERT_NE(dialog, nullptr);
+        back();
+        stage.seconds(1);
+        ASSERT_TRUE(dialog->dialogShown);
+        const engine::Rect top = ((*dialog).*c.button)->worldBoundingBox();
+        const engine::Rect under = ((*popup).*c.beneath)->worldBoundingBox();
+        const engine::Rect both{std::max(top.minX(), under.minX()), std::max(top.minY(), under.minY()), 0, 0};
+        const float right = std::min(top.maxX(), under.maxX()), upper = std::min(top.maxY(), under.maxY());
+        ASSERT_TRUE(right > both.minX() && upper > both.minY()) << "the two buttons overlap";
+        size_t from = mark();
+        stage.tap((both.minX() + right) / 2, (both.minY() + upper) / 2);
+        stage.seconds(1);
+        EXPECT_EQ(dialog->dialogShown, c.ends) << "no closes it; yes leaves it up as the game ends";
+        EXPECT_EQ(engine::launchOptions().endRequested, c.ends);
+        EXPECT_EQ(stage.director.runningScene(), probeScene.get()) << "the popup answered too";
+        EXPECT_EQ(firstTouchState(from), c.ends ? Json("none") : Json(true)) << "touch comes back after a no";
+        for (const std::string& file : effectFiles(from)) EXPECT_NE(file, "sounds/selection.mp3");
+        engine::launchOptions().endRequested = false;
+    }
 }
 
 class SkeletonCamera : public Skeleton {
@@ -200,14 +378,59 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     EXPECT_EQ(stage.director.runningScene(), probeScene.get());
 }
 
-TEST_F(SkeletonCamera, AFailedCaptureLeavesTheBarHiddenAndSendsNothing) {
+TEST_F(SkeletonCamera, AFailedCaptureGivesTheControlsBackSendsNothingAndSaysWhy) {
     auto probe = enter(4);
     tap(probe->cameraButton);
     const size_t sentBefore = stage.sent.size();
+    size_t from = mark();
     engine::capture().failPending();
-    EXPECT_FALSE(probe->homeButton->isVisible());
-    EXPECT_TRUE(probe->photoFrame->isVisible());
+    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
+                            (engine::Node*)probe->cameraButton})
+        EXPECT_TRUE(n->isShown());
+    EXPECT_FALSE(probe->photoFrame->isVisible());
     EXPECT_EQ(stage.sent.size(), sentBefore);
+    EXPECT_FALSE(since(from, "log").empty()) << "a log line says why no photo was saved";
+    // The way out answers again.
+    tap(probe->homeButton);
+    stage.seconds(1);
+    EXPECT_NE(stage.director.runningScene(), probeScene.get());
+}
+
+// A button of the bar that is not shown (hidden by the photo or a step, or shrunk to 0 by
+// the hand-over) does nothing where it stands; the touch goes on to the scene's own tests.
+TEST_F(SkeletonCamera, AButtonThatIsNotShownNeverReacts) {
+    struct Case {
+        const char* what;
+        engine::Sprite* ActivityScene::*button;
+        std::function<void(ActivityScene&)> hide;
+    };
+    const Case cases[] = {
+        {"home hidden", &ActivityScene::homeButton, [](ActivityScene& s) { s.homeButton->setVisible(false); }},
+        {"next shrunk to 0, as by the hand-over", &ActivityScene::nextButton,
+         [](ActivityScene& s) { s.nextButton->setScale(0); }},
+        {"home while a photo is taken", &ActivityScene::homeButton,
+         [](ActivityScene& s) { s.forwardButtonTapped(); }},
+        {"camera while a photo is taken", &ActivityScene::cameraButton,
+         [](ActivityScene& s) { s.forwardButtonTapped(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto probe = enter(4);
+        ASSERT_TRUE(probe);
+        engine::Sprite* button = (*probe).*c.button;
+        const engine::Vec2 place = button->position();
+        c.hide(*probe);
+        const bool photoPending = engine::capture().hasPending();
+        size_t from = mark();
+        stage.tap(place.x, place.y);
+        stage.seconds(1);
+        EXPECT_TRUE(effectFiles(from).empty());
+        EXPECT_EQ(firstTouchState(from), "none");
+        EXPECT_EQ(engine::capture().hasPending(), photoPending) << "no second photo";
+        EXPECT_EQ(stage.director.runningScene(), probeScene.get());
+        EXPECT_EQ(probe->ownTouches, 1) << "the scene's own tests still follow";
+        engine::capture().failPending();
+    }
 }
 
 TEST_F(SkeletonCamera, TheCameraAnswersOnlyWhenTheScenesConditionAllowsIt) {

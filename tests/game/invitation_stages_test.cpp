@@ -2,6 +2,7 @@
 // Each test brings the scene to the state the previous stage leaves and goes on by touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,8 +34,9 @@ protected:
         entered = stage.director.time();
     }
 
-    // Past the exit dialog's 3 s without touch and the lighting of stage button 0.
-    void pastTheStart() { stage.seconds(entered + 4 - stage.director.time()); }
+    // Past the exit dialog's 3 s without touch, the lighting of stage button 0 and the
+    // loading screen, which takes every touch until 6.2 s.
+    void pastTheStart() { stage.seconds(entered + 6.3 - stage.director.time()); }
 
     static Vec2 centre(Node* n) {
         engine::Rect box = n->worldBoundingBox();
@@ -123,7 +125,7 @@ protected:
 
 // --- the start and the guard ---------------------------------------------------------
 
-TEST_F(Invitation, NoStageButtonReactsInTheFirstThreeSeconds) {
+TEST_F(Invitation, NoStageButtonReactsBeforeTheLoadingScreenHasGone) {
     // Scene touch is off while the exit dialog's first 3 s run, whatever the flags say.
     stage.seconds(2.8);
     inv->stageButtonEnabled.fill(true);
@@ -138,20 +140,21 @@ TEST_F(Invitation, NoStageButtonReactsInTheFirstThreeSeconds) {
     EXPECT_EQ(stage.director.runningScene(), scene.get());
     inv->stageButtonEnabled.fill(false);
 
-    // Between the dialog's 3 s and the glass lighting up, 3 s after the fade in, a touch
-    // reaches the scene but no stage button answers.
-    stage.seconds(entered + 3.2 - stage.director.time());
-    from = mark();
-    for (Node* button : inv->stageButtons) tap(button);
-    EXPECT_TRUE(sparkled(from));
-    EXPECT_TRUE(effectFiles(from).empty());
-    EXPECT_FALSE(inv->glassDragging);
-
-    // Once lit, the glass is taken; buttons 1 to 3 are still dark and do nothing.
+    // The glass lights up 3 s after the fade in, under the loading screen, which keeps
+    // every touch until it goes.
     stage.seconds(entered + 3.7 - stage.director.time());
     EXPECT_TRUE(inv->stageButtonEnabled[0]);
     from = mark();
+    down(inv->stageButtons[0]);
+    EXPECT_FALSE(inv->glassDragging);
+    EXPECT_FALSE(sparkled(from));
+
+    // Once it has gone, a touch reaches the scene; buttons 1 to 3 are still dark and do
+    // nothing, and the glass is taken.
+    pastTheStart();
+    from = mark();
     for (size_t i = 1; i < 4; ++i) tap(inv->stageButtons[i]);
+    EXPECT_TRUE(sparkled(from));
     EXPECT_TRUE(effectFiles(from).empty());
     EXPECT_TRUE(played(from, "InvitationScene").empty());
     down(inv->stageButtons[0]);
@@ -388,6 +391,56 @@ TEST_F(Invitation, APencilOrAPenLetGoAwayFromItsTargetFliesHomeAndStaysAvailable
         EXPECT_TRUE(c.dragging()) << "taken up again";
         stage.up(centre(tool).x, centre(tool).y);
     }
+}
+
+// A tool let go brings its hint back half a second later, but not once it is in the
+// finger again or its stage has moved on: the late hint would replay the stage's loop over
+// what came next (the glass off the table, the pencil tray back over the mailing, a pen
+// out of the box again).
+TEST_F(Invitation, AHintDueAfterALetGoStaysAwayOnceTheToolIsTakenAgainOrTheStageMovesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // up to the tool being free to take
+        std::function<Node*()> tool;
+        std::function<void()> moveOn;  // within the half second after the let-go
+        const char* timelineNode;
+        const char* hint;
+    };
+    auto takeTo = [this](Node* tool, Node* target) {
+        down(tool);
+        Vec2 c = centre(target);
+        stage.move(c.x, c.y);
+        stage.up(c.x, c.y);
+    };
+    const Case cases[] = {
+        {"the glass taken again and put on its shadow", [] {}, [this] { return inv->stageButtons[0]; },
+         [&] { takeTo(inv->stageButtons[0], inv->shadow); }, "InvitationScene", "btnAni0"},
+        {"the tick tapped after a pencil", [this] {
+             openColouring();
+             tap(inv->pictures[0]);
+         },
+         [this] { return inv->pencils[0]; }, [this] { tap(inv->tickButton); }, "envelopeBg", "PencilAni0"},
+        {"a pen taken again and dropped in the box", [this] { openPens(); }, [this] { return inv->pens[0]; },
+         [&] { takeTo(inv->pens[0], inv->penTarget); }, "PenDropBg", "itemAni0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        pastTheStart();
+        c.open();
+        down(c.tool());
+        stage.move(200, 560);
+        stage.up(200, 560);
+        stage.seconds(0.2);
+        size_t from = mark();
+        c.moveOn();
+        stage.seconds(0.6);
+        const auto anims = played(from, c.timelineNode);
+        EXPECT_EQ(std::count(anims.begin(), anims.end(), c.hint), 0) << "the hint came back";
+    }
+    // What each stage went on to stayed as it was.
+    EXPECT_FALSE(inv->pens[0]->isVisible());
+    EXPECT_FALSE(inv->penPickable[0]);
 }
 
 TEST_F(Invitation, APenHeldOverTheBoxDropsAtOnceAndTheNextWaitsForIt) {

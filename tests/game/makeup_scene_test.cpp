@@ -182,7 +182,7 @@ TEST(MakeUpGrid, NothingHiddenCanBeHit) {
 
 // --- the photo -------------------------------------------------------------------------
 
-TEST(MakeUpPhoto, HidesTheControlsAndOnlyASuccessfulCaptureBringsThemBackAndSaves) {
+TEST(MakeUpPhoto, HidesTheControlsAndBringsThemBackButOnlyASuccessfulCaptureSaves) {
     for (bool succeeds : {true, false}) {
         SCOPED_TRACE(succeeds ? "capture succeeds" : "capture fails");
         MakeUpStage m;
@@ -205,8 +205,8 @@ TEST(MakeUpPhoto, HidesTheControlsAndOnlyASuccessfulCaptureBringsThemBackAndSave
         }
         m.stage.frames(1);
 
-        for (Node* n : m.photoHidden()) EXPECT_EQ(n->isVisible(), succeeds);
-        EXPECT_EQ(m.layer->photoFrame->isVisible(), !succeeds);
+        for (Node* n : m.photoHidden()) EXPECT_TRUE(n->isVisible());
+        EXPECT_FALSE(m.layer->photoFrame->isVisible());
         EXPECT_FALSE(m.layer->grid->isVisible());
         EXPECT_TRUE(m.layer->soundMenu->isVisible());
         const auto sent = m.stage.sentNames();

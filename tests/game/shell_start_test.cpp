@@ -77,12 +77,14 @@ TEST(ShellStart, PolicyWritesItsStartValuesInOrderOverWhateverWasStored) {
     stage.settings.setInt(keys::useCase, 1);
     stage.settings.setInt(keys::totalCoins, 999);
     stage.settings.setBool("scene_7", true);
+    stage.settings.setBool(keys::isOnLoading, true);  // the last run ended under a loading screen
     launch(stage);
 
     std::vector<std::pair<std::string, Json>> expected = {
         {"scaleY", false},      {"adData", 0},         {"totalCoins", 20},     {"currentLevel", 0},
         {"soundState", true},   {"effectState", true}, {"firstStart", true},   {"touchState", true},
-        {"bannerAllowed", false}, {"status", false},   {"scene_0", true},      {"scene_1", true},
+        {"bannerAllowed", false}, {"status", false},   {"isOnLoading", false}, {"scene_0", true},
+        {"scene_1", true},
         {"scene_2", true},      {"scene_3", false},    {"scene_4", false},     {"scene_5", false},
         {"scene_6", false},     {"scene_7", false},    {"scene_8", false},     {"scene_9", false},
         {"useCase", 2},         {"load", 5},           {"show", 1},
@@ -97,6 +99,7 @@ TEST(ShellStart, PolicyWritesItsStartValuesInOrderOverWhateverWasStored) {
     EXPECT_TRUE(stage.settings.getBool(keys::soundState, false));
     EXPECT_TRUE(stage.settings.getBool(keys::touchState, false));
     EXPECT_FALSE(stage.settings.getBool("scene_7", true));
+    EXPECT_FALSE(stage.settings.getBool(keys::isOnLoading, true));
 }
 
 TEST(ShellStart, SplashResetsThePromotionValuesAndIgnoresTouches) {

@@ -64,6 +64,7 @@ TEST(SpaLayout, EveryToolIsOnTheScreenWhenItsTurnComesAndItsTargetIsInView) {
     auto* spa = dynamic_cast<Spa*>(scene->children().front().get());
     ASSERT_NE(spa, nullptr);
     stage.director.replaceScene(scene, 0);
+    stage.seconds(6.3);  // the loading screen keeps every touch until it goes
 
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.name);

@@ -308,6 +308,39 @@ TEST_F(SpaSteps, AToolTakenAgainBeforeItsHintReturnsIsNotPulledAwayByIt) {
     EXPECT_EQ(spa->itemRubCount[Spa::kMaskBowl], 2);
 }
 
+// A tool let go and taken again within half a second, whose rub is then done on the first
+// move: the finish hides the hand (no rub came first to hide it) and the hint due after the
+// let-go stays away, since the step has moved on.
+TEST_F(SpaSteps, ARubFinishedOnTheFirstMoveOfARegrabHidesTheHandAndKeepsTheHintAway) {
+    struct Case {
+        const Rub& rub;
+        void (*almostDone)(Spa&);
+    };
+    const Case cases[] = {
+        {kRubs[0], [](Spa& s) { s.maskNodes[0]->setOpacity(240); }},
+        {kRubs[1], [](Spa& s) { s.dropNode->setOpacity(20); }},
+        {kRubs[2], [](Spa& s) { s.bubbleNodes[0]->setOpacity(240); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rub.name);
+        SetUp();
+        grab(c.rub);
+        moveBeside();
+        release();
+        stage.seconds(0.35);  // back at rest
+        c.almostDone(*spa);
+        stage.down(c.rub.rest.x, c.rub.rest.y);
+        stage.frames(1);
+        ASSERT_TRUE(c.rub.dragging(*spa));
+        EXPECT_TRUE(spa->handPointer->isVisible());
+        moveOver(c.rub);
+        EXPECT_FALSE(c.rub.dragging(*spa)) << "done on the first move";
+        EXPECT_FALSE(spa->handPointer->isVisible());
+        stage.seconds(0.5);
+        EXPECT_EQ(plays(c.rub.hintNode, c.rub.hint), 0u);
+    }
+}
+
 TEST_F(SpaSteps, ATapOnAToolWhoseTurnHasNotComeOnlySparkles) {
     spa->itemNodes[Spa::kShower]->setPosition(200, 300);
     stage.tap(200, 300);

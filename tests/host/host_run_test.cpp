@@ -162,6 +162,20 @@ TEST(HeadlessHost, ReadsTheScriptFromStandardInput) {
     EXPECT_EQ(eventsOf(traceEvents(run.out), "dump").size(), 1u);
 }
 
+// A video driver that shows nothing (what SDL may fall back to when DISPLAY names no X
+// server) is no window: the host ends with 1, so make play plays the story headless.
+TEST(WindowHost, AVideoDriverThatShowsNothingIsNoWindow) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        SCOPED_TRACE(driver);
+        TempFolder dir;
+        auto run = test::runProgram({"env", std::string("SDL_VIDEODRIVER=") + driver, GB_HOST_EXE, "--data",
+                                     (dir / "data").string(), "--quit-after", "0.5"},
+                                    "", dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    }
+}
+
 TEST(WindowHost, OpensOnAVirtualDisplayAndClosesCleanly) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::vector<std::string> env;
