@@ -15,6 +15,7 @@
 #include "engine/scenefile/scenefile.h"
 #include "engine/settings.h"
 #include "engine/timeline.h"
+#include "engine/trace.h"
 
 using namespace party;
 using engine::Node;
@@ -380,7 +381,7 @@ void GamePlaySceneParty::forwardButtonTapped() {
         kPhotoFile);
 }
 
-void GamePlaySceneParty::onScreenShot(bool succeeded, const std::string&) {
+void GamePlaySceneParty::onScreenShot(bool succeeded, const std::string& path) {
     if (succeeded) {
         bridge::sendMessage("savePhoto");
         engine::director().events().removeAllListeners();
@@ -388,6 +389,7 @@ void GamePlaySceneParty::onScreenShot(bool succeeded, const std::string&) {
         return;
     }
     // Nothing was taken: the child gets back what she had, and her touch.
+    engine::log("photo not taken: the screen capture into %s failed", path.c_str());
     for (const Hidden& h : photoHiddenNodes) h.node->setVisible(h.wasVisible);
     photoHiddenNodes.clear();
     photoFrame->setVisible(false);
