@@ -522,7 +522,8 @@ TEST_F(ShopStage, HiddenControlsNeverReact) {
     }
 }
 
-TEST_F(ShopStage, APhotoHidesTheCategoriesAndTheGridAndOnlyASuccessBringsThemBack) {
+// Whether the capture succeeds or fails, the controls come back; only a success is sent.
+TEST_F(ShopStage, APhotoHidesTheCategoriesAndTheGridAndGivesThemBackSendingOnlyASuccess) {
     for (bool succeeds : {true, false}) {
         SCOPED_TRACE(succeeds ? "capture succeeds" : "capture fails");
         enter();
@@ -551,8 +552,8 @@ TEST_F(ShopStage, APhotoHidesTheCategoriesAndTheGridAndOnlyASuccessBringsThemBac
             engine::capture().failPending();
         }
         stage.frames(1);
-        for (auto* b : shop->categoryButtons) EXPECT_EQ(b->isVisible(), succeeds);
-        EXPECT_EQ(shop->cameraButton->isVisible(), succeeds);
+        for (auto* b : shop->categoryButtons) EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(shop->cameraButton->isVisible());
         EXPECT_FALSE(shop->grid->isVisible());
         const auto sent = stage.sentNames();
         EXPECT_EQ(std::count(sent.begin() + long(sentBefore), sent.end(), "savePhoto"), succeeds ? 1 : 0);

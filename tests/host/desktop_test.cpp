@@ -130,10 +130,16 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
                                "xdotool mousemove --window $W 232 458 click 1; sleep 3; "
                                "xdotool key --window $W Escape' &";
     ASSERT_EQ(std::system(script.c_str()), 0);
+    std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL and X libraries the window loads leak on their own; the headless replay below
+    // checks our own code for leaks.
+    windowEnv.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
     test::HostRun window = test::runProgram(
         {GB_HOST_EXE, "--data", (dir / "window").string(), "--seed", "11", "--record", (dir / "rec.script").string(),
          "--trace", (dir / "window.jsonl").string(), "--quit-after", "22"},
-        "", dir, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+        "", dir, windowEnv);
     std::system(("kill $(cat " + (dir / "xvfb.pid").string() + ") 2>/dev/null").c_str());
     ASSERT_EQ(window.status, 0) << window.err;
 
