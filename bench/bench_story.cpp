@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -176,11 +177,17 @@ void BM_TenStoriesInOneRun(benchmark::State& state) {
         std::fprintf(stderr, "resident MB after each story:");
         for (double mb : rss) std::fprintf(stderr, " %.1f", mb);
         std::fprintf(stderr, "\n");
-        state.counters["rss_1st_MB"] = rss.front();
-        state.counters["rss_2nd_MB"] = rss[1];
-        state.counters["rss_10th_MB"] = rss.back();
-        // From the second story on, every cache has met every scene once.
-        state.counters["MB_per_story"] = (rss.back() - rss[1]) / double(rss.size() - 2);
+        state.counters["rss_min_MB"] = *std::min_element(rss.begin(), rss.end());
+        state.counters["rss_max_MB"] = *std::max_element(rss.begin(), rss.end());
+        // The least-squares slope through the ten: what each story adds, if anything.
+        const double n = double(rss.size()), meanX = (n - 1) / 2;
+        double meanY = 0, sxy = 0, sxx = 0;
+        for (double mb : rss) meanY += mb / n;
+        for (size_t i = 0; i < rss.size(); ++i) {
+            sxy += (double(i) - meanX) * (rss[i] - meanY);
+            sxx += (double(i) - meanX) * (double(i) - meanX);
+        }
+        state.counters["MB_per_story"] = sxy / sxx;
     }
 }
 BENCHMARK(BM_TenStoriesInOneRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
