@@ -46,6 +46,9 @@ if [ -e "$out" ]; then
   out="$out-$n"
 fi
 mkdir -p "$out/shots"
+# Each script runs in a folder of its own, so the files its capture lines write stay there.
+out="$(cd "$out" && pwd)"
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
 echo "play: playing ${#scripts[@]} story script(s) headless"
 failed=()
 for script in "${scripts[@]}"; do
@@ -55,8 +58,9 @@ for script in "${scripts[@]}"; do
   if [[ "$name" =~ ^level([1-9]|10)$ ]]; then start=(--start "${BASH_REMATCH[1]}"); fi
   # Each script starts from fresh settings of its own, so the player's own are not touched.
   status=0
-  "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" "${start[@]}" \
-    --shots "$out/shots/$name" --trace "$out/$name.trace.jsonl" || status=$?
+  mkdir -p "$out/captures/$name"
+  (cd "$out/captures/$name" && "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" "${start[@]}" \
+    --shots "$out/shots/$name" --trace "$out/$name.trace.jsonl") || status=$?
   if [ "$status" -eq 0 ]; then
     echo "play: $name played through"
   else
