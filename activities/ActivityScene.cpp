@@ -52,7 +52,6 @@ struct Layout {
     bool hideSoundForPhoto = false;
     bool blackBand = false;   // over the strip above the design area, added on entering
     int homeHandPointer = 0;  // "HandPointerPosition" stored by the home button
-    bool cameraLeaves = false;  // the camera leads out of the scene (to the photo scene)
 };
 
 // Left-out fields take their defaults above; gcc warns of them even in designated form.
@@ -96,7 +95,7 @@ const Layout kLayouts[10] = {
     {// 10 party
      .camera = Vec2{200, 40}, .home = Vec2{60, 40}, .sound = {120, 40},
      .handFile = "PartyHandMove.csb", .handAnimation = "HandAni0", .completionHolder = true,
-     .finale = kPartyFinale, .homeHandPointer = 0, .cameraLeaves = true},
+     .finale = kPartyFinale, .homeHandPointer = 0},
 };
 #pragma GCC diagnostic pop
 
@@ -267,12 +266,7 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
         runWithInterScene(scenes::level(level_ + 1));
     }
     if (cameraButton && cameraAllowed() && hit(cameraButton)) {
-        if (layoutOf(level_).cameraLeaves) {
-            disableSceneTouch();
-            engine::director().events().removeAllListeners();
-        } else {
-            playEffect("sounds/camera.mp3", false);
-        }
+        playEffect("sounds/camera.mp3", false);
         forwardButtonTapped();
     }
     return touchBegan(touch, p);

@@ -27,79 +27,68 @@ volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int) { interrupted = 1; }
 constexpr int kInterruptedStatus = 130;
 
-class HeadlessHost final : public PlayerHost {
-public:
-    explicit HeadlessHost(const Options& options)
-        : session_(options),
-          shots_(options.shots, [this](const std::string& path) { return writeScreen(path); }) {}
-
-    ~HeadlessHost() override { engine::setAudio(nullptr); }
-
-    bool prepare(std::string& error) { return session_.prepare(error); }
-
-    bool start() {
-        // Every sound is decoded, as in the window, but nothing is played: a sound that
-        // does not load is reported the same way, and no device timing enters the run.
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
-        engine::setAudio(audio_.get());
-        const Options& o = session_.options();
-        target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
-        session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
-        return session_.start();
-    }
-
-    void frame() override {
-        auto started = std::chrono::steady_clock::now();
-        session_.frame();
-        // The clock runs as fast as it can, except that a server on the other end answers
-        // in real time: while anything is in flight a frame takes at least its 1/30 s, so
-        // the game's time-outs mean what they say. Runs without network are not slowed.
-        if (engine::networkInFlight() > 0)
-            std::this_thread::sleep_until(started + std::chrono::duration<double>(session_.director().frameInterval()));
-        if (engine::capture().hasPending()) {
-            drawIfStale();
-            engine::capture().fulfil(target_->surface());
-        }
-        shots_.afterFrame(session_.director());
-    }
-
-    bool endRequested() override { return interrupted || session_.endRequested(); }
-    void callShell(const std::string& text) override { session_.shell().callNative(text); }
-
-    bool capture(const std::string& file) override {
-        bool ok = writeScreen(file);
-        shots_.captured(file);
-        return ok;
-    }
-
-    void finish(int status) { session_.finish(status); }
-
-private:
-    // Drawing changes nothing in the game, so a frame is drawn only when something reads it.
-    void drawIfStale() {
-        uint64_t now = session_.director().frame();
-        if (drawn_ && drawnFrame_ == now) return;
-        target_->drawFrame(session_.director());
-        drawn_ = true;
-        drawnFrame_ = now;
-    }
-
-    bool writeScreen(const std::string& path) {
-        if (!target_->ok()) return false;
-        drawIfStale();
-        return target_->savePng(path);
-    }
-
-    Session session_;
-    std::unique_ptr<engine::MixerAudio> audio_;
-    std::unique_ptr<engine::OffscreenTarget> target_;
-    ShotRecorder shots_;
-    bool drawn_ = false;
-    uint64_t drawnFrame_ = 0;
-};
-
 } // namespace
+
+HeadlessHost::HeadlessHost(const Options& options)
+    : session_(options), shots_(options.shots, [this](const std::string& path) { return writeScreen(path); }) {}
+
+HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
+
+bool HeadlessHost::prepare(std::string& error) { return session_.prepare(error); }
+
+bool HeadlessHost::start() {
+    // Every sound is decoded, as in the window, but nothing is played: a sound that
+    // does not load is reported the same way, and no device timing enters the run.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
+    engine::setAudio(audio_.get());
+    const Options& o = session_.options();
+    target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+    session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
+    return session_.start();
+}
+
+void HeadlessHost::frame() {
+    auto started = std::chrono::steady_clock::now();
+    session_.frame();
+    // The clock runs as fast as it can, except that a server on the other end answers
+    // in real time: while anything is in flight a frame takes at least its 1/30 s, so
+    // the game's time-outs mean what they say. Runs without network are not slowed.
+    if (engine::networkInFlight() > 0)
+        std::this_thread::sleep_until(started + std::chrono::duration<double>(session_.director().frameInterval()));
+    if (engine::capture().hasPending()) {
+        drawIfStale();
+        engine::capture().fulfil(target_->surface());
+    }
+    shots_.afterFrame(session_.director());
+}
+
+bool HeadlessHost::endRequested() { return interrupted || session_.endRequested(); }
+
+void HeadlessHost::callShell(const std::string& text) { session_.shell().callNative(text); }
+
+bool HeadlessHost::capture(const std::string& file) {
+    bool ok = writeScreen(file);
+    shots_.captured(file);
+    return ok;
+}
+
+void HeadlessHost::finish(int status) { session_.finish(status); }
+
+// Drawing changes nothing in the game, so a frame is drawn only when something reads it.
+void HeadlessHost::drawIfStale() {
+    uint64_t now = session_.director().frame();
+    if (drawn_ && drawnFrame_ == now) return;
+    target_->drawFrame(session_.director());
+    drawn_ = true;
+    drawnFrame_ = now;
+}
+
+bool HeadlessHost::writeScreen(const std::string& path) {
+    if (!target_->ok()) return false;
+    drawIfStale();
+    return target_->savePng(path);
+}
 
 int runHeadless(const Options& options) {
     ParsedScript parsed = loadScript(options.script);

@@ -29,7 +29,7 @@ bool ScriptPlayer::resolve(const ScriptPoint& point, engine::Vec2& out) {
         return true;
     }
     result_.status = 3;
-    result_.error = script_.file + ":" + std::to_string(current_->line) + ": no node matches " + point.path->text +
+    result_.error = current_->file + ":" + std::to_string(current_->line) + ": no node matches " + point.path->text +
                     " in the running scene (" + (scene ? scene->traceName() : std::string("none")) + ")";
     return false;
 }
@@ -109,7 +109,7 @@ bool ScriptPlayer::play(const Command& cmd) {
     case K::Foreground: return event([] { game::applicationWillEnterForeground(); });
     case K::Capture:
         if (!host_.capture(cmd.text))
-            engine::log("%s:%d: capture %s not written", script_.file.c_str(), cmd.line, cmd.text.c_str());
+            engine::log("%s:%d: capture %s not written", cmd.file.c_str(), cmd.line, cmd.text.c_str());
         return true;
     case K::Dump: {
         engine::Json tree = nullptr;
@@ -118,6 +118,7 @@ bool ScriptPlayer::play(const Command& cmd) {
         return true;
     }
     case K::Quit: ended_ = true; return false;
+    case K::Include: return true;  // loadScript has put the file's own lines in its place
     }
     return true;
 }

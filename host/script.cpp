@@ -1,5 +1,6 @@
 #include "host/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -226,9 +227,9 @@ bool parseLine(std::string_view raw, Command& cmd, std::string& error) {
         ++in.at_;
         return in.end();
     }
-    if (verb == "capture") {
-        cmd.kind = K::Capture;
-        if (in.atEnd()) return in.fail("capture needs a file name");
+    if (verb == "capture" || verb == "include") {
+        cmd.kind = verb == "capture" ? K::Capture : K::Include;
+        if (in.atEnd()) return in.fail(std::string(verb) + " needs a file name");
         cmd.text = std::string(in.peek());
         ++in.at_;
         return in.end();
@@ -258,6 +259,7 @@ ParsedScript parseScript(std::string_view text, const std::string& file) {
         std::string_view body = trim(line);
         if (body.empty() || body.front() == '#') continue;
         Command cmd;
+        cmd.file = file;
         cmd.line = lineNo;
         std::string why;
         if (!parseLine(body, cmd, why)) {
@@ -270,30 +272,90 @@ ParsedScript parseScript(std::string_view text, const std::string& file) {
     return result;
 }
 
-ParsedScript loadScript(const std::string& file) {
-    std::string text;
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole of FILE ("-": standard input); false with the reason it cannot be read.
+bool readText(const std::string& file, std::string& text, std::string& why) {
     if (file == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::error_code ec;
-        std::ifstream in;
-        if (!std::filesystem::is_directory(file, ec)) in.open(file, std::ios::binary);
-        if (!in.is_open()) {
-            ParsedScript r;
-            r.script.file = file;
-            r.error = file + ":0: cannot read the script: " +
-                      (std::filesystem::is_directory(file, ec) ? std::string("it is a folder") : std::strerror(errno));
-            return r;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            ParsedScript r;
-            r.script.file = file;
-            r.error = file + ":0: cannot read the script";
-            return r;
-        }
+        return true;
     }
-    return parseScript(text, file == "-" ? std::string("<stdin>") : file);
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return (why = "it is a folder", false);
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) return (why = std::strerror(errno), false);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return (why = "a read failed", false);
+    return true;
+}
+
+// Far more than any story needs; it also stops a chain of files that keeps growing.
+constexpr size_t kMaxIncludeDepth = 16;
+
+// Parses one file into `out`, each `include` line replaced by its file's commands.
+class Loader {
+public:
+    std::vector<Command> out;
+    std::string error;
+
+    bool load(const std::string& named, const std::string& text) {
+        ParsedScript parsed = parseScript(text, named);
+        if (!parsed.ok()) return (error = parsed.error, false);
+        const fs::path folder = named == "<stdin>" ? fs::path() : fs::path(named).parent_path();
+        for (auto& cmd : parsed.script.commands) {
+            if (cmd.kind != Command::Kind::Include) {
+                out.push_back(std::move(cmd));
+                continue;
+            }
+            fs::path target = cmd.text;
+            if (target.is_relative()) target = (folder / target).lexically_normal();
+            const std::string where = named + ":" + std::to_string(cmd.line) + ": include " + cmd.text + ": ";
+            std::string body, why;
+            if (!readText(target.string(), body, why)) return (error = where + "cannot read " + target.string() + ": " + why, false);
+            const fs::path id = identity(target);
+            if (std::find(chain_.begin(), chain_.end(), id) != chain_.end())
+                return (error = where + target.string() + " is already being read: the includes go round in a loop", false);
+            if (chain_.size() >= kMaxIncludeDepth)
+                return (error = where + "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files", false);
+            chain_.push_back(id);
+            if (!load(target.string(), body)) return false;
+            chain_.pop_back();
+        }
+        return true;
+    }
+
+    void enter(const std::string& file) { chain_.push_back(identity(file)); }
+
+private:
+    static fs::path identity(const fs::path& file) {
+        std::error_code ec;
+        fs::path p = fs::weakly_canonical(file, ec);
+        return ec ? fs::absolute(file, ec).lexically_normal() : p;
+    }
+    std::vector<fs::path> chain_;  // the files being read, outermost first
+};
+
+} // namespace
+
+ParsedScript loadScript(const std::string& file) {
+    ParsedScript result;
+    const std::string named = file == "-" ? std::string("<stdin>") : file;
+    result.script.file = named;
+    std::string text, why;
+    if (!readText(file, text, why)) {
+        result.error = file + ":0: cannot read the script: " + why;
+        return result;
+    }
+    Loader loader;
+    if (file != "-") loader.enter(file);
+    if (!loader.load(named, text)) {
+        result.error = loader.error;
+        return result;
+    }
+    result.script.commands = std::move(loader.out);
+    return result;
 }
 
 } // namespace host

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `make play`: the game in a window when there is a display. Without one (or when no
-# window can be opened on it), every story script is played in the headless host with
-# screenshots, and a contact sheet of them is written; the last line printed names the
-# folder that holds it all.
+# window can be opened on it), the whole story and then every other story script is played
+# in the headless host with screenshots, and a contact sheet of them is written; the last
+# line printed names the folder that holds it all.
 #
 #   tools/play.sh BUILD_FOLDER [options for the window host...]
 set -euo pipefail
@@ -26,7 +26,13 @@ fi
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 shopt -s nullglob
-scripts=("$repo"/story/*.script)
+# The whole story first, from launch, then each level's own script and the others. The
+# fragments under story/parts/ are only played where a script includes them.
+scripts=()
+if [ -f "$repo/story/story.script" ]; then scripts=("$repo/story/story.script"); fi
+for script in "$repo"/story/*.script; do
+  if [ "$script" != "$repo/story/story.script" ]; then scripts+=("$script"); fi
+done
 if [ ${#scripts[@]} -eq 0 ]; then
   echo "play: no display, and no story/*.script to play headless" >&2
   exit 1
@@ -40,6 +46,9 @@ if [ -e "$out" ]; then
   out="$out-$n"
 fi
 mkdir -p "$out/shots"
+# Each script runs in a folder of its own, so the files its capture lines write stay there.
+out="$(cd "$out" && pwd)"
+exe="$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")"
 echo "play: playing ${#scripts[@]} story script(s) headless"
 failed=()
 for script in "${scripts[@]}"; do
@@ -49,8 +58,9 @@ for script in "${scripts[@]}"; do
   if [[ "$name" =~ ^level([1-9]|10)$ ]]; then start=(--start "${BASH_REMATCH[1]}"); fi
   # Each script starts from fresh settings of its own, so the player's own are not touched.
   status=0
-  "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" "${start[@]}" \
-    --shots "$out/shots/$name" --trace "$out/$name.trace.jsonl" || status=$?
+  mkdir -p "$out/captures/$name"
+  (cd "$out/captures/$name" && "$exe" --headless --script "$script" --seed 1 --data "$out/data/$name" "${start[@]}" \
+    --shots "$out/shots/$name" --trace "$out/$name.trace.jsonl") || status=$?
   if [ "$status" -eq 0 ]; then
     echo "play: $name played through"
   else

@@ -443,18 +443,6 @@ TEST_F(SkeletonCamera, TheCameraAnswersOnlyWhenTheScenesConditionAllowsIt) {
     EXPECT_EQ(probe->ownTouches, 1);
 }
 
-TEST_F(SkeletonCamera, ThePartysCameraLeavesWithoutTheHandlersSound) {
-    auto probe = enter(10);
-    ASSERT_TRUE(probe->cameraButton);
-    size_t from = mark();
-    tap(probe->cameraButton);
-    EXPECT_EQ(effectFiles(from), std::vector<std::string>{"sounds/camera.mp3"});
-    EXPECT_EQ(firstTouchState(from), false);
-    EXPECT_TRUE(engine::capture().hasPending());
-    stage.tap(480, 320);
-    EXPECT_EQ(probe->ownTouches, 1) << "the listeners went with the camera tap";
-}
-
 TEST_F(Skeleton, OnlyTheInvitationLaysTheBlackBandOverTheTopStrip) {
     auto invitation = enter(1);
     ASSERT_NE(invitation->blackBand, nullptr);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 using host::Command;
@@ -112,6 +116,8 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"shell x {broken", "t.script:1: shell x: the parameters are not JSON"},
         {"shell-raw", "t.script:1: shell-raw needs"},
         {"capture", "t.script:1: capture needs a file name"},
+        {"include", "t.script:1: include needs a file name"},
+        {"include a.script b.script", "t.script:1: unexpected 'b.script'"},
         {"dump now", "t.script:1: unexpected 'now'"},
         {"\n\n# c\nquit please", "t.script:4: unexpected 'please'"},
     };
@@ -128,6 +134,78 @@ TEST(Script, AFileThatCannotBeReadIsAnErrorAtLineZero) {
     EXPECT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error.rfind("/nonexistent/x.script:0: cannot read the script", 0), 0u) << parsed.error;
     EXPECT_FALSE(host::loadScript("/").ok());
+}
+
+// Scripts in a folder of their own; `include` names files relative to the includer's folder.
+class ScriptFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("gb-include-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "parts");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(root / name) << text;
+        return (root / name).string();
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(ScriptFiles, IncludedLinesTakeThePlaceOfTheIncludeAndKeepTheirOwnFileAndLine) {
+    write("level.script", "# a level\ntap 1 1\nwait 2\n");
+    write("parts/round.script", "wait 1\ninclude ../level.script\ninclude ../level.script\n");
+    const std::string top = write("story.script", "capture a.png\ninclude parts/round.script\ndump\n");
+    auto parsed = host::loadScript(top);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    struct Line {
+        K kind;
+        const char* file;
+        int line;
+    };
+    const Line expected[] = {{K::Capture, "story.script", 1}, {K::Wait, "parts/round.script", 1},
+                             {K::Tap, "level.script", 2},     {K::Wait, "level.script", 3},
+                             {K::Tap, "level.script", 2},     {K::Wait, "level.script", 3},
+                             {K::Dump, "story.script", 3}};
+    ASSERT_EQ(parsed.script.commands.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Command& c = parsed.script.commands[i];
+        EXPECT_EQ(c.kind, expected[i].kind) << i;
+        EXPECT_EQ(c.line, expected[i].line) << i;
+        EXPECT_EQ(std::filesystem::path(c.file), (root / expected[i].file).lexically_normal()) << i;
+    }
+    // An absolute name is taken as it stands.
+    auto absolute = host::loadScript(write("abs.script", "include " + (root / "level.script").string() + "\n"));
+    ASSERT_TRUE(absolute.ok()) << absolute.error;
+    EXPECT_EQ(absolute.script.commands.size(), 2u);
+}
+
+TEST_F(ScriptFiles, ABadIncludeStopsTheWholeScriptNamingWhereItWent) {
+    write("bad.script", "wait 1\ntapp 1 2\n");
+    write("self.script", "include self.script\n");
+    write("ping.script", "wait 1\ninclude pong.script\n");
+    write("pong.script", "include ping.script\n");
+    write("deep.script", "include parts/../deep.script\n");
+    struct Case {
+        const char* text;
+        std::string says;
+    };
+    const std::string r = root.string() + "/";
+    const Case cases[] = {
+        {"wait 1\ninclude missing.script\n",
+         r + "t.script:2: include missing.script: cannot read " + r + "missing.script: No such file"},
+        {"include parts\n", r + "t.script:1: include parts: cannot read " + r + "parts: it is a folder"},
+        {"include bad.script\n", r + "bad.script:2: unknown command 'tapp'"},
+        {"include self.script\n", r + "self.script:1: include self.script: " + r + "self.script is already being read"},
+        {"include ping.script\n", r + "pong.script:1: include ping.script: " + r + "ping.script is already being read"},
+        {"include deep.script\n", r + "deep.script:1: include parts/../deep.script: " + r + "deep.script is already"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = host::loadScript(write("t.script", c.text));
+        EXPECT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error.rfind(c.says, 0), 0u) << "got: " << parsed.error;
+        EXPECT_TRUE(parsed.script.commands.empty());
+    }
 }
 
 } // namespace
