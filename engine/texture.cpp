@@ -197,6 +197,9 @@ void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
     // Largest first, so that no large one is left to the end.
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.pixelCount > b.pixelCount; });
     if (jobs.size() < 2) return;  // get() decodes a single one as soon
+    // SDL_image sets up its PNG support on first use without a lock: once, here, first.
+    static const bool pngReady = IMG_Init(IMG_INIT_PNG) != 0;
+    (void)pngReady;
     std::atomic<size_t> next{0};
     auto work = [&] {
         std::string why;
