@@ -109,6 +109,9 @@ ActivityScene::ActivityScene(int levelNumber, std::string className, std::string
 bool ActivityScene::initActivity(engine::PhysicsWorld* world) {
     setName(className_);
     engine::textures().removeAll();
+    // What the scene shows from its first frame on, decoded side by side: its own file, the
+    // frame of its photo and the loading screen that covers it.
+    engine::decodeAhead({mainFile_}, {"frame.png", "Adloading/bg.png", "Adloading/textBg.png", "Adloading/title.png"});
     busy = false;
     setPhyWorld(world);
 

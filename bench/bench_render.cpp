@@ -1,16 +1,21 @@
-// One heavy frame drawn off-screen at 960 x 640: a full-screen background and 150 sprites
-// of about 100 x 100 pixels, a third of them turned or faded. Drawn once through our
-// renderer (scene graph, drawing order, textured triangles) and once with plain SDL calls
-// (SDL_RenderCopyEx) on the same software renderer, for comparison in the same run.
-// A second size, 1280 x 720, stretches the design unevenly: turned sprites are then skewed
-// and only triangles draw them exactly (the plain SDL figure there draws them unskewed,
-// so it is a reference, not the same picture).
+// One heavy frame drawn off-screen: a full-screen background and 150 sprites of about
+// 100 x 100 pixels, a third of them turned, a sixth faded. Drawn once through our renderer
+// (scene graph, drawing order, transforms, the choice of SDL call per picture) and once
+// as plain SDL calls on a software renderer of its own: the very calls our renderer made
+// for that frame (rectangle copies, turned copies, and triangles where the design space
+// is stretched unevenly and turned pictures come out skewed), made straight from a list.
+// Before either is timed, the two frames are compared pixel for pixel; a difference
+// stops the benchmark. The ratio of the two times is what the scene graph costs.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/director.h"
@@ -60,73 +65,126 @@ std::vector<Placement> placements() {
     return out;
 }
 
-struct Pictures {
-    TexturePtr background;
-    std::vector<TexturePtr> sprites;
-    Pictures() {
-        background = std::make_shared<Texture>(makePicture(960, 640, 7, true), "bench:background");
+using Draw = SdlRenderer::PictureDraw;
+
+// Both sides of one frame size, set up and compared.
+class Frame {
+public:
+    Frame(int width, int height) : target_(width, height) {
+        setDirector(&director_);
+        background_ = std::make_shared<Texture>(makePicture(960, 640, 7, true), "bench:background");
         for (int i = 0; i < kPictures; ++i)
-            sprites.push_back(std::make_shared<Texture>(makePicture(96 + i, 104 - i, i, false), "bench:sprite"));
+            sprites_.push_back(std::make_shared<Texture>(makePicture(96 + i, 104 - i, i, false), "bench:sprite"));
+        auto scene = Scene::create();
+        director_.runWithScene(scene);
+        auto bg = Sprite::create(background_);
+        bg->setPosition(480, 320);
+        scene->addChild(bg, -1);
+        for (const Placement& p : placements()) {
+            auto s = Sprite::create(sprites_[size_t(p.picture)]);
+            s->setPosition(p.x, p.y);
+            s->setRotation(p.angle);
+            s->setOpacity(p.opacity);
+            scene->addChild(s);
+        }
+        // The calls our renderer makes for this frame.
+        target_.renderer()->recordPictureDraws(&draws_);
+        target_.drawFrame(director_);
+        target_.renderer()->recordPictureDraws(nullptr);
+
+        plain_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        plainRenderer_ = SDL_CreateSoftwareRenderer(plain_);
+        for (const TexturePtr& t : sprites_) upload(*t);
+        upload(*background_);
+        drawPlain();
     }
+
+    ~Frame() {
+        SDL_DestroyRenderer(plainRenderer_);  // and its textures
+        SDL_FreeSurface(plain_);
+        director_.end();
+        setDirector(nullptr);
+    }
+
+    // Empty when the frames are the same, else what differs.
+    std::string difference() const {
+        const SDL_Surface* ours = target_.surface();
+        size_t differing = 0;
+        for (int y = 0; y < ours->h; ++y) {
+            auto* a = static_cast<const uint32_t*>(ours->pixels) + size_t(y) * size_t(ours->pitch) / 4;
+            auto* b = static_cast<const uint32_t*>(plain_->pixels) + size_t(y) * size_t(plain_->pitch) / 4;
+            for (int x = 0; x < ours->w; ++x) differing += (a[x] & 0xffffff) != (b[x] & 0xffffff);
+        }
+        return differing ? std::to_string(differing) + " pixels differ between the two frames" : std::string();
+    }
+
+    void drawEngine() { target_.drawFrame(director_); }
+
+    void drawPlain() {
+        SDL_SetRenderDrawColor(plainRenderer_, 0, 0, 0, 255);
+        SDL_RenderClear(plainRenderer_);
+        for (const Draw& d : draws_) {
+            SDL_Texture* tex = textures_[d.picture];
+            switch (d.how) {
+            case Draw::How::Copy:
+            case Draw::How::TurnedCopy:
+                SDL_SetTextureColorMod(tex, d.color.r, d.color.g, d.color.b);
+                SDL_SetTextureAlphaMod(tex, d.color.a);
+                if (d.how == Draw::How::Copy) SDL_RenderCopyEx(plainRenderer_, tex, &d.src, &d.dst, 0, nullptr, d.flip);
+                else SDL_RenderCopyExF(plainRenderer_, tex, &d.src, &d.turnedDst, d.angle, nullptr, d.flip);
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                break;
+            case Draw::How::Triangles:
+                SDL_RenderGeometry(plainRenderer_, tex, d.triangles.data(), int(d.triangles.size()), nullptr, 0);
+                break;
+            }
+        }
+        SDL_RenderFlush(plainRenderer_);
+    }
+
+    void count(benchmark::State& state) const {
+        auto of = [&](Draw::How how) {
+            return double(std::count_if(draws_.begin(), draws_.end(), [&](const Draw& d) { return d.how == how; }));
+        };
+        state.counters["copies"] = of(Draw::How::Copy);
+        state.counters["turned"] = of(Draw::How::TurnedCopy);
+        state.counters["triangles"] = of(Draw::How::Triangles);
+    }
+
+private:
+    void upload(const Texture& t) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(t.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(plainRenderer_, converted);
+        SDL_FreeSurface(converted);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        textures_[&t] = tex;
+    }
+
+    Director director_;
+    OffscreenTarget target_;
+    TexturePtr background_;
+    std::vector<TexturePtr> sprites_;
+    std::vector<Draw> draws_;
+    SDL_Surface* plain_ = nullptr;
+    SDL_Renderer* plainRenderer_ = nullptr;
+    std::map<const Texture*, SDL_Texture*> textures_;
 };
 
 void BM_RenderFrameEngine(benchmark::State& state) {
-    Pictures pictures;
-    Director director;
-    setDirector(&director);
-    auto scene = Scene::create();
-    director.runWithScene(scene);
-    auto bg = Sprite::create(pictures.background);
-    bg->setPosition(480, 320);
-    scene->addChild(bg, -1);
-    for (const Placement& p : placements()) {
-        auto s = Sprite::create(pictures.sprites[size_t(p.picture)]);
-        s->setPosition(p.x, p.y);
-        s->setRotation(p.angle);
-        s->setOpacity(p.opacity);
-        scene->addChild(s);
-    }
-    OffscreenTarget target(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state) target.drawFrame(director);
-    state.counters["uploads"] = double(target.renderer()->uploadedCount());
-    director.end();
-    setDirector(nullptr);
+    Frame frame(int(state.range(0)), int(state.range(1)));
+    if (std::string why = frame.difference(); !why.empty()) return state.SkipWithError(why.c_str());
+    for (auto _ : state) frame.drawEngine();
+    frame.count(state);
 }
 BENCHMARK(BM_RenderFrameEngine)->Args({960, 640})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 void BM_RenderFramePlainSdl(benchmark::State& state) {
-    Pictures pictures;
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const float kx = float(width) / 960, ky = float(height) / 640;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    auto upload = [&](const TexturePtr& t) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(t->surface(), SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, converted);
-        SDL_FreeSurface(converted);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        return tex;
-    };
-    SDL_Texture* bg = upload(pictures.background);
-    std::vector<SDL_Texture*> sprites;
-    for (auto& t : pictures.sprites) sprites.push_back(upload(t));
-    std::vector<Placement> places = placements();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_RenderCopy(r, bg, nullptr, nullptr);
-        for (const Placement& p : places) {
-            SDL_Texture* tex = sprites[size_t(p.picture)];
-            int w = 0, h = 0;
-            SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-            SDL_FRect dst{(p.x - float(w) / 2) * kx, (640 - p.y - float(h) / 2) * ky, float(w) * kx, float(h) * ky};
-            SDL_SetTextureAlphaMod(tex, p.opacity);
-            SDL_RenderCopyExF(r, tex, nullptr, &dst, p.angle, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderFlush(r);
-    }
-    SDL_DestroyRenderer(r); // destroys the textures too
-    SDL_FreeSurface(surface);
+    Frame frame(int(state.range(0)), int(state.range(1)));
+    if (std::string why = frame.difference(); !why.empty()) return state.SkipWithError(why.c_str());
+    for (auto _ : state) frame.drawPlain();
+    frame.count(state);
 }
 BENCHMARK(BM_RenderFramePlainSdl)->Args({960, 640})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 

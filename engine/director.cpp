@@ -142,100 +142,112 @@ void Director::end() {
         scene->cleanup();
     }
     releaseGraveyard();
+    // Nodes that outlive the run (detached and kept) let go of their actions too.
+    for (auto& e : actions_)
+        if (e.target && !e.action->isCancelled()) removeActions(e.target);
     actions_.clear();
     updates_.clear();
 }
 
 // --- actions ---------------------------------------------------------------------------
 
+// Each node lists its own actions, so that ending them touches nothing else. An entry of
+// the frame's list whose action was cancelled is dead: its target may be gone already.
 Action* Director::addAction(Node* target, ActionPtr action) {
     if (!target || !action) return nullptr;
     action->start(target);
+    target->actions_.push_back(action);
     actions_.push_back({target, action, tick_});
     return action.get();
 }
 
 void Director::removeActions(Node* target) {
-    for (auto& e : actions_)
-        if (e.target == target && e.action) {
-            e.action->cancel();
-            e.target = nullptr;
-            actionsDirty_ = true;
-        }
+    if (!target || target->actions_.empty()) return;
+    for (auto& a : target->actions_) a->cancel();
+    target->actions_.clear();
+    actionsDirty_ = true;
 }
 
 void Director::removeAction(Action* action) {
+    // A cancelled action's entries may point at nodes that are gone.
+    if (!action || action->isCancelled()) return;
     for (auto& e : actions_)
-        if (e.action.get() == action && e.target) {
-            e.action->cancel();
-            e.target = nullptr;
-            actionsDirty_ = true;
-        }
+        if (e.action.get() == action && e.target) std::erase(e.target->actions_, e.action);
+    action->cancel();
+    actionsDirty_ = true;
 }
 
 void Director::removeActionsByTag(Node* target, int tag) {
-    for (auto& e : actions_)
-        if (e.target == target && e.action->tag() == tag) {
-            e.action->cancel();
-            e.target = nullptr;
-            actionsDirty_ = true;
-        }
+    std::erase_if(target->actions_, [&](const ActionPtr& a) {
+        if (a->tag() != tag) return false;
+        a->cancel();
+        actionsDirty_ = true;
+        return true;
+    });
 }
 
-void Director::removeActionsInTree(const Node* root) {
-    auto inTree = [root](const Node* n) {
-        for (; n; n = n->parent())
-            if (n == root) return true;
-        return false;
-    };
-    for (auto& e : actions_)
-        if (e.target && inTree(e.target)) {
-            e.action->cancel();
-            e.target = nullptr;
-            actionsDirty_ = true;
-        }
+void Director::removeActionsInTree(Node* root) {
+    if (!root) return;
+    removeActions(root);
+    for (auto& c : root->children_) removeActionsInTree(c.get());
 }
 
 size_t Director::actionCount(const Node* target) const {
-    return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(), [&](const ActionEntry& e) {
-        return e.target == target && !e.action->isDone();
+    return static_cast<size_t>(std::count_if(target->actions_.begin(), target->actions_.end(), [](const ActionPtr& a) {
+        return !a->isDone() && !a->isCancelled();
     }));
 }
 
 size_t Director::actionCount() const {
-    return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(),
-                                             [](const ActionEntry& e) { return e.target != nullptr; }));
+    return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(), [](const ActionEntry& e) {
+        return e.target && !e.action->isCancelled();
+    }));
 }
 
 void Director::stepActions(float dt) {
     // Entries added while stepping are appended and wait for the next frame; entries
-    // removed while stepping lose their target and are swept afterwards.
+    // removed while stepping are cancelled and swept afterwards.
     const size_t count = actions_.size();
     for (size_t i = 0; i < count; ++i) {
-        Node* target = actions_[i].target;
-        if (!target || actions_[i].addedAt >= tick_ || !target->isRunning()) continue;
-        ActionPtr action = actions_[i].action;  // survives its own removal
+        ActionEntry& e = actions_[i];
+        if (!e.target) continue;
+        if (e.action->isCancelled()) {
+            e.target = nullptr;
+            actionsDirty_ = true;
+            continue;
+        }
+        if (e.addedAt >= tick_ || !e.target->isRunning()) continue;
+        ActionPtr action = e.action;  // survives its own removal
+        Node* target = e.target;
         action->step(dt);
-        if (action->isDone() && actions_[i].target) {
+        // The step may have added entries: e is not to be trusted after it.
+        if (action->isCancelled()) {
+            actions_[i].target = nullptr;
+            actionsDirty_ = true;
+        } else if (action->isDone()) {
+            std::erase(target->actions_, action);
             actions_[i].target = nullptr;
             actionsDirty_ = true;
         }
     }
     if (actionsDirty_) {
-        std::erase_if(actions_, [](const ActionEntry& e) { return e.target == nullptr; });
+        std::erase_if(actions_, [](const ActionEntry& e) { return !e.target || e.action->isCancelled(); });
         actionsDirty_ = false;
     }
 }
 
 // --- updates and lifetimes -------------------------------------------------------------
 
+// Each node knows its place in the update list, so leaving it is one step.
 void Director::scheduleUpdate(Node* node) {
-    if (std::find(updates_.begin(), updates_.end(), node) == updates_.end()) updates_.push_back(node);
+    if (node->updateSlot_ < updates_.size() && updates_[node->updateSlot_] == node) return;
+    node->updateSlot_ = updates_.size();
+    updates_.push_back(node);
 }
 
 void Director::unscheduleUpdate(Node* node) {
-    auto it = std::find(updates_.begin(), updates_.end(), node);
-    if (it != updates_.end()) *it = nullptr;
+    if (node->updateSlot_ < updates_.size() && updates_[node->updateSlot_] == node) updates_[node->updateSlot_] = nullptr;
+    node->updateSlot_ = Node::kNoSlot;
 }
 
 void Director::stepUpdates(float dt) {
@@ -244,7 +256,8 @@ void Director::stepUpdates(float dt) {
         Node* n = updates_[i];
         if (n && n->isRunning()) n->update(dt);
     }
-    std::erase(updates_, nullptr);
+    if (std::erase(updates_, nullptr) > 0)
+        for (size_t i = 0; i < updates_.size(); ++i) updates_[i]->updateSlot_ = i;
 }
 
 void Director::keepUntilEndOfFrame(NodePtr node) {

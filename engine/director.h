@@ -75,7 +75,7 @@ public:
     void removeAction(Action* action);
     void removeActionsByTag(Node* target, int tag);
     // The actions of `root` and of all its descendants.
-    void removeActionsInTree(const Node* root);
+    void removeActionsInTree(Node* root);
     size_t actionCount(const Node* target) const;
     size_t actionCount() const;
     void scheduleUpdate(Node* node);

@@ -1,56 +1,76 @@
 #include "engine/events.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/director.h"
 #include "engine/visit.h"
 
 namespace engine {
 
+EventDispatcher::~EventDispatcher() {
+    for (auto& l : listeners_) detach(*l);
+}
+
 void EventDispatcher::addListener(ListenerPtr l, Node* node) {
     if (!l || !node) return;
+    detach(*l);
     l->node_ = node;
     l->priority_ = 0;
     l->order_ = ++nextOrder_;
     l->removed_ = false;
+    if (node->listeners_.empty()) rankedOrder_ = UINT64_MAX;  // a node to rank
+    node->listeners_.push_back(l.get());
     listeners_.push_back(std::move(l));
 }
 
 void EventDispatcher::addListener(ListenerPtr l, int fixedPriority) {
     if (!l) return;
-    l->node_ = nullptr;
+    detach(*l);
     l->priority_ = fixedPriority == 0 ? 1 : fixedPriority;
     l->order_ = ++nextOrder_;
     l->removed_ = false;
     listeners_.push_back(std::move(l));
 }
 
+// Each node lists its own listeners, so ending them touches nothing else.
+void EventDispatcher::detach(Listener& l) {
+    if (l.node_) std::erase(l.node_->listeners_, &l);
+    l.node_ = nullptr;
+    rankedOrder_ = UINT64_MAX;
+}
+
 void EventDispatcher::removeListener(Listener* l) {
     for (auto& p : listeners_)
-        if (p.get() == l) p->removed_ = true;
+        if (p.get() == l) {
+            p->removed_ = true;
+            detach(*p);
+            removedAny_ = true;
+        }
     purge();
 }
 
 void EventDispatcher::removeListenersFor(Node* node, bool recursive) {
-    for (auto& p : listeners_) {
-        if (!p->node_) continue;
-        bool match = p->node_ == node;
-        if (!match && recursive)
-            for (Node* n = p->node_->parent(); n && !match; n = n->parent()) match = n == node;
-        if (match) {
-            p->removed_ = true;
-            p->node_ = nullptr;
+    if (!node) return;
+    if (!node->listeners_.empty()) {
+        for (Listener* l : node->listeners_) {
+            l->removed_ = true;
+            l->node_ = nullptr;
         }
+        node->listeners_.clear();
+        removedAny_ = true;
+        rankedOrder_ = UINT64_MAX;
     }
+    if (recursive)
+        for (auto& c : node->children_) removeListenersFor(c.get(), true);
     purge();
 }
 
 void EventDispatcher::removeAllListeners() {
     for (auto& p : listeners_) {
         p->removed_ = true;
-        p->node_ = nullptr;
+        detach(*p);
     }
+    removedAny_ = true;
     claims_.clear();
     purge();
 }
@@ -61,8 +81,28 @@ size_t EventDispatcher::listenerCount() const {
 }
 
 void EventDispatcher::purge() {
-    if (dispatching_ > 0) return;  // removed listeners are skipped until dispatch ends
+    if (dispatching_ > 0 || !removedAny_) return;  // removed listeners are skipped until dispatch ends
     std::erase_if(listeners_, [](const ListenerPtr& l) { return l->removed_; });
+    removedAny_ = false;
+}
+
+void EventDispatcher::rankNodes() {
+    auto& d = director();
+    const Node* scenes[2] = {d.leavingScene(), d.runningScene()};
+    if (rankedOrder_ == Node::drawingOrderVersion() && rankedScenes_[0] == scenes[0] && rankedScenes_[1] == scenes[1])
+        return;
+    rankedOrder_ = Node::drawingOrderVersion();
+    rankedScenes_[0] = scenes[0];
+    rankedScenes_[1] = scenes[1];
+    ranks_.clear();
+    std::vector<Node*> order;
+    for (const Node* s : scenes) {
+        if (!s) continue;
+        collectDrawingOrder(const_cast<Node*>(s), order);
+        for (Node* n : order)
+            if (!n->listeners_.empty()) ranks_.push_back({n, ranks_.size()});
+    }
+    std::sort(ranks_.begin(), ranks_.end());
 }
 
 std::vector<ListenerPtr> EventDispatcher::ordered(Listener::Type type) {
@@ -74,23 +114,15 @@ std::vector<ListenerPtr> EventDispatcher::ordered(Listener::Type type) {
         anyNode = anyNode || l->node_;
         out.push_back(l);
     }
-    // Drawing-order rank of every node of the stage: later drawn, earlier offered.
-    std::unordered_map<const Node*, size_t> rank;
-    if (anyNode) {
-        std::vector<DrawItem> items;
-        auto& d = director();
-        for (Scene* s : {d.leavingScene(), d.runningScene()}) {
-            if (!s) continue;
-            collectDrawOrder(s, items, true);
-            size_t base = rank.size();
-            for (size_t i = 0; i < items.size(); ++i) rank[items[i].node] = base + i;
-        }
-    }
+    // Later drawn, earlier offered.
+    if (anyNode) rankNodes();
+    auto rank = [&](const Node* n) -> long long {
+        auto it = std::lower_bound(ranks_.begin(), ranks_.end(), std::pair<const Node*, size_t>{n, 0});
+        return it != ranks_.end() && it->first == n ? static_cast<long long>(it->second) : -1;
+    };
     auto key = [&](const ListenerPtr& l) -> std::pair<int, long long> {
         if (!l->node_) return {l->priority_ < 0 ? 0 : 2, l->priority_};
-        auto it = rank.find(l->node_);
-        long long r = it == rank.end() ? -1 : static_cast<long long>(it->second);
-        return {1, -r};
+        return {1, -rank(l->node_)};
     };
     std::stable_sort(out.begin(), out.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
         auto ka = key(a), kb = key(b);

@@ -97,6 +97,12 @@ std::shared_ptr<TouchListener> listenToTouches(Node* node, std::function<bool(To
 
 class EventDispatcher {
 public:
+    EventDispatcher() = default;
+    // Nodes that outlive the dispatcher forget its listeners.
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     // Active while `node` runs; ordered by the node's place in the drawing order.
     void addListener(ListenerPtr listener, Node* node);
     // Negative priorities come before the node listeners, positive ones after them.
@@ -123,6 +129,22 @@ public:
     // Listeners in the order they are offered events.
     std::vector<ListenerPtr> ordered(Listener::Type type);
 
+    // While one lives, removed listeners are swept once at its end instead of at every
+    // removal (the teardown of a whole tree).
+    class SweepLater {
+    public:
+        explicit SweepLater(EventDispatcher& d) : d_(d) { ++d_.dispatching_; }
+        ~SweepLater() {
+            --d_.dispatching_;
+            d_.purge();
+        }
+        SweepLater(const SweepLater&) = delete;
+        SweepLater& operator=(const SweepLater&) = delete;
+
+    private:
+        EventDispatcher& d_;
+    };
+
 private:
     struct Claim {
         int touchId;
@@ -132,8 +154,16 @@ private:
     void deliver(int id, Vec2 view, Phase phase);
     Touch& touchFor(int id, Vec2 view, bool begin);
     void purge();
+    void detach(Listener& l);
+    // Where each node that has listeners stands in the drawing order of the stage.
+    void rankNodes();
 
     std::vector<ListenerPtr> listeners_;
+    bool removedAny_ = false;
+    // The ranks are kept until the drawing order or the scenes on the stage change.
+    std::vector<std::pair<const Node*, size_t>> ranks_;  // sorted by node
+    uint64_t rankedOrder_ = UINT64_MAX;
+    const Node* rankedScenes_[2] = {nullptr, nullptr};
     std::vector<Claim> claims_;
     std::vector<Touch> touches_;
     uint64_t nextOrder_ = 0;

@@ -12,19 +12,20 @@ namespace engine {
 
 namespace {
 uint64_t nextArrival = 0;
+uint64_t orderVersion = 0;
 } // namespace
+
+uint64_t Node::drawingOrderVersion() { return orderVersion; }
 
 NodePtr Node::create() { return std::make_shared<Node>(); }
 
 Node::Node() = default;
 
 Node::~Node() {
-    if (hasDirector()) {
-        auto& d = director();
-        d.removeActions(this);
-        d.unscheduleUpdate(this);
-        d.events().removeListenersFor(this);
-    }
+    auto& d = director();
+    d.removeActions(this);
+    d.unscheduleUpdate(this);
+    d.events().removeListenersFor(this);
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -38,6 +39,7 @@ void Node::addChild(NodePtr child, int z) {
     child->arrival_ = ++nextArrival;
     children_.push_back(child);
     childrenDirty_ = true;
+    ++orderVersion;
     if (running_) {
         child->onEnter();
         if (transitionFinished_) child->onEnterTransitionDidFinish();
@@ -63,6 +65,7 @@ void Node::detachChild(size_t index, bool doCleanup) {
     if (doCleanup) child->cleanup();
     child->parent_ = nullptr;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    ++orderVersion;
     if (hasDirector()) director().keepUntilEndOfFrame(std::move(child));
 }
 
@@ -94,8 +97,16 @@ const std::vector<NodePtr>& Node::children() {
 }
 
 void Node::setLocalZ(int z) {
+    if (z == localZ_) return;
     localZ_ = z;
+    ++orderVersion;
     if (parent_) parent_->childrenDirty_ = true;
+}
+
+void Node::setGlobalZ(float z) {
+    if (z == globalZ_) return;
+    globalZ_ = z;
+    ++orderVersion;
 }
 
 Node* Node::childByName(std::string_view name) const {
@@ -214,13 +225,12 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    if (hasDirector()) {
-        auto& d = director();
-        d.removeActions(this);
-        d.unscheduleUpdate(this);
-        d.events().removeListenersFor(this);
-    }
-    updateScheduled_ = false;
+    auto& d = director();
+    // The dispatcher sweeps the listeners of the whole subtree once, at the end.
+    EventDispatcher::SweepLater sweep(d.events());
+    d.removeActions(this);
+    d.unscheduleUpdate(this);
+    d.events().removeListenersFor(this);
     auto kids = children_;
     for (auto& c : kids) c->cleanup();
 }
@@ -233,17 +243,8 @@ void Node::stopAction(Action* action) { director().removeAction(action); }
 void Node::stopActionsByTag(int tag) { director().removeActionsByTag(this, tag); }
 size_t Node::runningActionCount() const { return director().actionCount(this); }
 
-void Node::scheduleUpdate() {
-    if (updateScheduled_) return;
-    updateScheduled_ = true;
-    director().scheduleUpdate(this);
-}
-
-void Node::unscheduleUpdate() {
-    if (!updateScheduled_) return;
-    updateScheduled_ = false;
-    director().unscheduleUpdate(this);
-}
+void Node::scheduleUpdate() { director().scheduleUpdate(this); }
+void Node::unscheduleUpdate() { director().unscheduleUpdate(this); }
 
 // --- lookups that never fail --------------------------------------------------------
 

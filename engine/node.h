@@ -14,6 +14,7 @@
 namespace engine {
 
 class Action;
+class Listener;
 class Renderer;
 using ActionPtr = std::shared_ptr<Action>;
 
@@ -67,8 +68,12 @@ public:
     int localZ() const { return localZ_; }
     void setLocalZ(int z);
     float globalZ() const { return globalZ_; }
-    void setGlobalZ(float z) { globalZ_ = z; }
+    void setGlobalZ(float z);
     uint64_t arrival() const { return arrival_; }
+    // Moves on whenever any tree of the process changes its drawing order: a child added or
+    // removed, a local or global z changed. What is derived from the drawing order (the
+    // order in which listeners hear a touch) is kept until it moves.
+    static uint64_t drawingOrderVersion();
 
     // --- geometry ----------------------------------------------------------------------
     Vec2 position() const { return position_; }
@@ -144,6 +149,10 @@ public:
     virtual const char* kind() const { return "Node"; }
 
 private:
+    friend class Director;
+    friend class EventDispatcher;
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
     void sortChildren();
     void detachChild(size_t index, bool cleanup);
 
@@ -169,7 +178,12 @@ private:
 
     bool running_ = false;
     bool transitionFinished_ = false;
-    bool updateScheduled_ = false;
+
+    // What the director and the event dispatcher hold for this node, so that ending a
+    // node's actions, listeners and update touches those alone.
+    std::vector<ActionPtr> actions_;
+    std::vector<Listener*> listeners_;
+    size_t updateSlot_ = kNoSlot;  // in the director's update list
 };
 
 // A layer fills the design space and is placed by its lower left corner.

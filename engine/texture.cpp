@@ -1,22 +1,41 @@
 #include "engine/texture.h"
 
 #include <SDL_image.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "engine/files.h"
 #include "engine/trace.h"
 
 namespace engine {
 
-Texture::Texture(SDL_Surface* surface, std::string path) : surface_(surface), path_(std::move(path)) {
-    if (surface_) size_ = {float(surface_->w), float(surface_->h)};
+const uint32_t kPictureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+namespace {
+// Workers beside the game thread for decodeAhead.
+constexpr size_t kDecodeThreads = 7;
+PixelsPtr own(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    return PixelsPtr(surface, [](SDL_Surface* s) { SDL_FreeSurface(s); });
+}
+} // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string path) : Texture(own(surface), std::move(path)) {}
+
+Texture::Texture(PixelsPtr pixels, std::string path) : pixels_(std::move(pixels)), path_(std::move(path)) {
+    if (pixels_) size_ = {float(pixels_->w), float(pixels_->h)};
 }
 
 Texture::~Texture() {
     if (releaseRendererData_ && rendererData_) releaseRendererData_(rendererData_);
-    if (surface_) SDL_FreeSurface(surface_);
 }
 
 void Texture::setRendererData(void* data, void (*release)(void*)) {
@@ -46,7 +65,34 @@ bool pngSize(const std::string& path, uint32_t& width, uint32_t& height, std::st
 
 } // namespace
 
-SDL_Surface* decodePicture(const std::string& path, std::string& why) {
+namespace {
+
+// SDL_image gives 32-bit RGBA pixels in the byte order R, G, B, A; the picture layout has
+// B, G, R, A. Swapping in place saves a second surface as large as the picture.
+PixelsPtr swapRedAndBlue(SDL_Surface* loaded) {
+    for (int y = 0; y < loaded->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + size_t(y) * size_t(loaded->pitch));
+        for (int x = 0; x < loaded->w; ++x) {
+            uint32_t p = row[x];
+            row[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
+        }
+    }
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32, loaded->pitch,
+                                                           kPictureFormat);
+    if (!view) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
+    // The view does not own its pixels: they go with the loaded surface, after it.
+    return PixelsPtr(view, [loaded](SDL_Surface* s) {
+        SDL_FreeSurface(s);
+        SDL_FreeSurface(loaded);
+    });
+}
+
+} // namespace
+
+PixelsPtr decodePicture(const std::string& path, std::string& why) {
     uint32_t width = 0, height = 0;
     if (!pngSize(path, width, height, why)) return nullptr;
     if (width == 0 || height == 0 || width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide)) {
@@ -64,12 +110,139 @@ SDL_Surface* decodePicture(const std::string& path, std::string& why) {
         why = "its pixels do not match its header";
         return nullptr;
     }
-    // One pixel layout for every picture keeps the renderers simple.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) why = SDL_GetError();
-    return rgba;
+    PixelsPtr pixels;
+    if (loaded->format->format == kPictureFormat) {
+        pixels = own(loaded);
+    } else if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
+        pixels = swapRedAndBlue(loaded);
+    } else {
+        pixels = own(SDL_ConvertSurfaceFormat(loaded, kPictureFormat, 0));
+        SDL_FreeSurface(loaded);
+    }
+    if (!pixels) why = SDL_GetError();
+    return pixels;
 }
+
+// --- decoded pixels --------------------------------------------------------------------
+
+bool DecodedPictures::stampOf(const std::string& path, Stamp& stamp, std::string& why) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    stamp = {int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, uint64_t(info.st_size),
+             uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return true;
+}
+
+const DecodedPictures::Entry* DecodedPictures::find(const std::string& path, const Stamp& stamp) {
+    auto it = index_.find(path);
+    if (it == index_.end()) return nullptr;
+    auto entry = it->second;
+    if (entry->stamp == stamp) {
+        recent_.splice(recent_.begin(), recent_, entry);
+        return &*entry;
+    }
+    // The file changed since it was decoded.
+    bytes_ -= entry->bytes;
+    recent_.erase(entry);
+    index_.erase(it);
+    return nullptr;
+}
+
+PixelsPtr DecodedPictures::keep(const std::string& path, const Stamp& stamp, PixelsPtr pixels) {
+    ++decodes_;
+    const size_t size = size_t(pixels->pitch) * size_t(pixels->h);
+    if (size > budget_) return pixels;
+    recent_.push_front({path, stamp, pixels, size});
+    index_[path] = recent_.begin();
+    bytes_ += size;
+    trim();
+    return pixels;
+}
+
+PixelsPtr DecodedPictures::get(const std::string& path, std::string& why) {
+    Stamp stamp;
+    if (!stampOf(path, stamp, why)) return nullptr;
+    if (const Entry* known = find(path, stamp)) {
+        ++hits_;
+        return known->pixels;
+    }
+    PixelsPtr decoded = decodePicture(path, why);
+    return decoded ? keep(path, stamp, std::move(decoded)) : nullptr;
+}
+
+void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
+    struct Job {
+        const std::string* path;
+        Stamp stamp;
+        uint64_t pixelCount;
+        PixelsPtr decoded;
+    };
+    std::vector<Job> jobs;
+    std::unordered_set<std::string_view> listed;
+    uint64_t bytes = 0;
+    for (const std::string& path : paths) {
+        Stamp stamp;
+        std::string why;
+        if (path.empty() || !listed.insert(path).second || !stampOf(path, stamp, why) || find(path, stamp)) continue;
+        uint32_t w = 0, h = 0;
+        if (!pngSize(path, w, h, why) || w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide)) continue;
+        // No more than the cache keeps: what it would drop again at once is left to get().
+        bytes += uint64_t(w) * h * 4;
+        if (bytes > budget_) break;
+        jobs.push_back({&path, stamp, uint64_t(w) * h, nullptr});
+    }
+    // Largest first, so that no large one is left to the end.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.pixelCount > b.pixelCount; });
+    if (jobs.size() < 2) return;  // get() decodes a single one as soon
+    // SDL_image sets up its PNG support on first use without a lock: once, here, first.
+    static const bool pngReady = IMG_Init(IMG_INIT_PNG) != 0;
+    (void)pngReady;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        std::string why;
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) jobs[i].decoded = decodePicture(*jobs[i].path, why);
+    };
+    const size_t helpers = std::min<size_t>({jobs.size() - 1, kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the game thread decodes the rest itself.
+    }
+    work();
+    for (auto& t : threads) t.join();
+    for (Job& job : jobs)
+        if (job.decoded) keep(*job.path, job.stamp, std::move(job.decoded));
+}
+
+void DecodedPictures::setBudget(size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
+void DecodedPictures::trim() {
+    while (bytes_ > budget_ && !recent_.empty()) {
+        bytes_ -= recent_.back().bytes;
+        index_.erase(recent_.back().path);
+        recent_.pop_back();
+    }
+}
+
+void DecodedPictures::clear() {
+    recent_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+DecodedPictures& decodedPictures() {
+    static DecodedPictures cache;
+    return cache;
+}
+
+// --- textures --------------------------------------------------------------------------
 
 TexturePtr TextureCache::get(const std::string& name) {
     if (name.empty()) return nullptr;
@@ -77,13 +250,13 @@ TexturePtr TextureCache::get(const std::string& name) {
     std::string path = files().resolveOrReport(name, "file", "picture");
     if (path.empty()) return nullptr;
     std::string why;
-    SDL_Surface* rgba = decodePicture(path, why);
-    if (!rgba) {
+    PixelsPtr pixels = decodedPictures().get(path, why);
+    if (!pixels) {
         log("picture \"%s\" does not decode: %s", name.c_str(), why.c_str());
         reportMissing("file", name, "picture");
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(rgba, path);
+    auto texture = std::make_shared<Texture>(std::move(pixels), path);
     cache_[name] = texture;
     return texture;
 }

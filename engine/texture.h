@@ -1,10 +1,17 @@
 #pragma once
-// Pictures: PNG files decoded once into a surface and shared through the texture cache.
-// A renderer keeps its own GPU copy of a texture (see render.h).
-#include <functional>
+// Pictures: PNG files decoded into surfaces of the renderers' own pixel layout.
+//
+// Two caches sit on top of each other. The texture cache maps the names the game asks for
+// to textures; the game empties it as it changes scenes. Below it, the decoded pixels of
+// each file stay in a cache bounded in memory (least recently used first out), keyed by
+// the file and its change time, so a scene that comes back, or a picture that every scene
+// shows, is not decoded again. A renderer keeps its own GPU copy of a texture (render.h).
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/geometry.h"
 
@@ -12,15 +19,24 @@ struct SDL_Surface;
 
 namespace engine {
 
+// The layout every picture is decoded into (SDL_PIXELFORMAT_ARGB8888): every SDL renderer
+// takes it natively, and the software renderer blends it onto its surfaces without a
+// conversion per pixel.
+extern const uint32_t kPictureFormat;
+
+// Pixels shared by the textures of one file and the decoded-pixel cache. Never written to.
+using PixelsPtr = std::shared_ptr<SDL_Surface>;
+
 class Texture {
 public:
     // Takes ownership of the surface.
     Texture(SDL_Surface* surface, std::string path);
+    Texture(PixelsPtr pixels, std::string path);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    SDL_Surface* surface() const { return surface_; }
+    SDL_Surface* surface() const { return pixels_.get(); }
     const std::string& path() const { return path_; }
     Size size() const { return size_; }
     // Bumped whenever the pixels change, so renderers know to upload again.
@@ -31,7 +47,7 @@ public:
     void* rendererData() const { return rendererData_; }
 
 private:
-    SDL_Surface* surface_;
+    PixelsPtr pixels_;
     std::string path_;
     Size size_;
     unsigned version_ = 1;
@@ -45,10 +61,66 @@ using TexturePtr = std::shared_ptr<Texture>;
 // of header may claim gigabytes of pixels.
 constexpr int kMaxPictureSide = 4096;
 
-// Decodes a PNG file in full into 32-bit RGBA pixels (the caller frees the surface). Null,
-// with the reason in `why`, for a file that is not a PNG, claims a size over the limit, or
-// is cut short or damaged.
-SDL_Surface* decodePicture(const std::string& path, std::string& why);
+// Decodes a PNG file in full into kPictureFormat pixels. Null, with the reason in `why`,
+// for a file that is not a PNG, claims a size over the limit, or is cut short or damaged.
+PixelsPtr decodePicture(const std::string& path, std::string& why);
+
+// Decoded pixels by full path. A file whose change time, size or inode differs from the
+// one decoded is decoded again. Pictures that do not decode are not kept: each ask tries again.
+class DecodedPictures {
+public:
+    static constexpr size_t kDefaultBudget = size_t(64) << 20;
+    explicit DecodedPictures(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+
+    // Null, with the reason in `why`, when the file cannot be read or does not decode.
+    PixelsPtr get(const std::string& path, std::string& why);
+    // Decodes the files of this list that are not known yet side by side on worker
+    // threads, so that the get() calls that follow find them. Returns when all are done;
+    // files that do not decode are left to get(), which then says why.
+    void decodeAhead(const std::vector<std::string>& paths);
+
+    // Drops the least recently used pixels until the rest fit. Pixels that a texture
+    // still shows live on with it; a picture larger than the whole budget is not kept.
+    void setBudget(size_t bytes);
+    size_t budget() const { return budget_; }
+    size_t bytes() const { return bytes_; }
+    size_t count() const { return index_.size(); }
+    void clear();
+
+    // Files decoded and asks answered without decoding, since the start.
+    uint64_t decodes() const { return decodes_; }
+    uint64_t hits() const { return hits_; }
+
+private:
+    // What tells one version of a file from the next: a file replaced by renaming another
+    // over it (a new photo) is another inode, even within one tick of the file clock.
+    struct Stamp {
+        int64_t changed = 0;  // nanoseconds since the epoch
+        uint64_t fileSize = 0;
+        uint64_t device = 0, inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        std::string path;
+        Stamp stamp;
+        PixelsPtr pixels;
+        size_t bytes;
+    };
+    static bool stampOf(const std::string& path, Stamp& stamp, std::string& why);
+    // The entry of the file as it is now, moved to the front; null when there is none.
+    const Entry* find(const std::string& path, const Stamp& stamp);
+    PixelsPtr keep(const std::string& path, const Stamp& stamp, PixelsPtr pixels);
+    void trim();
+
+    size_t budget_;
+    size_t bytes_ = 0;
+    std::list<Entry> recent_;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    uint64_t decodes_ = 0;
+    uint64_t hits_ = 0;
+};
+
+DecodedPictures& decodedPictures();
 
 class TextureCache {
 public:
@@ -59,6 +131,7 @@ public:
     void removeUnused();
     void removeAll();
     size_t size() const { return cache_.size(); }
+    bool contains(const std::string& name) const { return cache_.count(name) != 0; }
 
 private:
     std::unordered_map<std::string, TexturePtr> cache_;

@@ -21,7 +21,23 @@ void visit(Node* node, const DrawState& parent, std::vector<DrawItem>& out, bool
     for (; i < kids.size(); ++i) visit(kids[i].get(), s, out, includeHidden);
 }
 
+void visitAll(Node* node, std::vector<Node*>& out) {
+    const auto& kids = node->children();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->localZ() < 0; ++i) visitAll(kids[i].get(), out);
+    out.push_back(node);
+    for (; i < kids.size(); ++i) visitAll(kids[i].get(), out);
+}
+
 } // namespace
+
+void collectDrawingOrder(Node* root, std::vector<Node*>& out) {
+    out.clear();
+    if (!root) return;
+    visitAll(root, out);
+    if (std::any_of(out.begin(), out.end(), [](const Node* n) { return n->globalZ() != 0; }))
+        std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) { return a->globalZ() < b->globalZ(); });
+}
 
 void collectDrawOrder(Node* root, std::vector<DrawItem>& out, bool includeHidden) {
     out.clear();

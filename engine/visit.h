@@ -16,4 +16,7 @@ struct DrawItem {
 // Hidden subtrees are left out unless includeHidden is set.
 void collectDrawOrder(Node* root, std::vector<DrawItem>& out, bool includeHidden = false);
 
+// The same order of every node, hidden ones too, without working out how each is drawn.
+void collectDrawingOrder(Node* root, std::vector<Node*>& out);
+
 } // namespace engine

@@ -36,6 +36,7 @@ bool ScriptPlayer::resolve(const ScriptPoint& point, engine::Vec2& out) {
 
 template <typename Send>
 bool ScriptPlayer::event(Send send) {
+    host_.inputComing();
     send();
     host_.frame();
     if (host_.endRequested()) ended_ = true;

@@ -14,6 +14,8 @@ public:
     virtual ~PlayerHost() = default;
     // One frame of the game and whatever the host does after it (shots, captures).
     virtual void frame() = 0;
+    // An input event is about to reach the game; its frame follows (for timing).
+    virtual void inputComing() {}
     // The game asked to end the process: the run stops as at `quit`.
     virtual bool endRequested() = 0;
     virtual void callShell(const std::string& text) = 0;

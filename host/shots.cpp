@@ -35,16 +35,21 @@ void ShotRecorder::afterFrame(const engine::Director& director) {
 
 void ShotRecorder::captured(const std::string& file) {
     if (!enabled()) return;
-    take("capture-" + std::filesystem::path(file).stem().string());
+    std::error_code ec;
+    bool written = std::filesystem::is_regular_file(file, ec);
+    take("capture-" + std::filesystem::path(file).stem().string(), written ? file : std::string());
 }
 
-void ShotRecorder::take(const std::string& label) {
+void ShotRecorder::take(const std::string& label, const std::string& source) {
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     char number[16];
     std::snprintf(number, sizeof number, "%03d-", ++counter_);
     std::string path = (std::filesystem::path(folder_) / (number + fileSafe(label) + ".png")).string();
-    if (writer_ && writer_(path)) written_.push_back(path);
+    // The same screen is not compressed twice.
+    bool ok = source.empty() ? writer_ && writer_(path)
+                             : std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ok) written_.push_back(path);
     else engine::log("screenshot %s not written", path.c_str());
 }
 

@@ -26,7 +26,7 @@ public:
     void sceneChanged(engine::Scene& scene);
     // After every frame.
     void afterFrame(const engine::Director& director);
-    // A `capture FILE` line: its numbered copy.
+    // A `capture FILE` line: its numbered copy (of the file itself when it was written).
     void captured(const std::string& file);
 
     const std::vector<std::string>& written() const { return written_; }
@@ -39,7 +39,8 @@ private:
         std::string name;
         uint64_t frame;  // the frame in which the change started
     };
-    void take(const std::string& label);
+    // The screen as it is now, or a copy of `source` when one is given.
+    void take(const std::string& label, const std::string& source = "");
 
     std::string folder_;
     Writer writer_;

@@ -23,8 +23,8 @@ constexpr int kFinger = 0;
 // The bars beside or above the game's screen: the deep plum of its night skies.
 constexpr SDL_Color kBarColour{42, 26, 74, 255};
 
-// A picture of the asset pack as an SDL surface (the caller frees it), or null.
-SDL_Surface* packPicture(const char* name) {
+// A picture of the asset pack, or null.
+engine::PixelsPtr packPicture(const char* name) {
     std::string path = engine::files().fullPath(name);
     if (path.empty()) return nullptr;
     std::string why;
@@ -141,15 +141,10 @@ private:
 
     // The window's icon, and the banner's stand-in when --banner asks for one.
     void decorate() {
-        if (SDL_Surface* icon = packPicture("icon.png")) {
-            SDL_SetWindowIcon(window_, icon);
-            SDL_FreeSurface(icon);
-        }
+        if (engine::PixelsPtr icon = packPicture("icon.png")) SDL_SetWindowIcon(window_, icon.get());
         if (options_.banner && *options_.banner > 0)
-            if (SDL_Surface* banner = packPicture("desktop/bannerPlaceholder.png")) {
-                bannerPicture_ = SDL_CreateTextureFromSurface(sdl_, banner);
-                SDL_FreeSurface(banner);
-            }
+            if (engine::PixelsPtr banner = packPicture("desktop/bannerPlaceholder.png"))
+                bannerPicture_ = SDL_CreateTextureFromSurface(sdl_, banner.get());
     }
 
     Letterbox letterbox() const {

@@ -1,7 +1,5 @@
 #include "promotion/Promotion.h"
 
-#include <SDL_surface.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,11 +28,7 @@ bool answered(const engine::HttpResponse& answer) { return answer.status == 200;
 
 // The dialogs would otherwise show a picture that is not there (or swallow taps round an
 // empty one): a file counts only when it decodes in full.
-bool decodesInFull(const std::string& path, std::string& why) {
-    SDL_Surface* pixels = engine::decodePicture(path, why);
-    if (pixels) SDL_FreeSurface(pixels);
-    return pixels != nullptr;
-}
+bool decodesInFull(const std::string& path, std::string& why) { return engine::decodePicture(path, why) != nullptr; }
 
 } // namespace
 

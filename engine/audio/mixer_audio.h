@@ -29,6 +29,8 @@ public:
     // (and are traced) as before, and come back at their volumes when unmuted.
     void setMuted(bool muted);
     bool muted() const { return muted_; }
+    // Effect files decoded so far (each once, on its first play).
+    size_t decodedEffects() const { return chunks_.size(); }
 
 protected:
     void startMusic(const std::string& path, bool loop) override;

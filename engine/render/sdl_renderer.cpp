@@ -19,10 +19,6 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// Every SDL renderer takes this layout natively, and the software renderer blends it onto
-// its own surfaces without a conversion per pixel.
-constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
-
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
 SDL_Color modulate(const DrawState& s, uint8_t r = 255, uint8_t g = 255, uint8_t b = 255, uint8_t a = 255) {
@@ -33,8 +29,8 @@ SDL_Color modulate(const DrawState& s, uint8_t r = 255, uint8_t g = 255, uint8_t
 // Copies the picture's pixels into the texture, converting when the picture has another
 // layout than the texture.
 bool fill(SDL_Texture* texture, SDL_Surface* surface) {
-    if (surface->format->format == kTextureFormat) return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTextureFormat, 0);
+    if (surface->format->format == kPictureFormat) return SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) == 0;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kPictureFormat, 0);
     if (!converted) return false;
     bool ok = SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) == 0;
     SDL_FreeSurface(converted);
@@ -129,7 +125,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture& texture) {
             return u->sdl;
         }
     }
-    SDL_Texture* sdl = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* sdl = SDL_CreateTexture(renderer_, kPictureFormat, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
     if (sdl && fill(sdl, surface)) {
         SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(sdl, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -165,13 +161,14 @@ void SdlRenderer::drawTexture(Texture& texture, Rect region, Size size, const Dr
     SDL_Vertex br{toPixels(state.world, {size.width, 0}), c, {u1, v1}};
     SDL_Vertex tr{toPixels(state.world, {size.width, size.height}), c, {u1, v0}};
     SDL_Vertex tl{toPixels(state.world, {0, size.height}), c, {u0, v0}};
-    if (software_ && copyRect(sdl, region, bl, br, tl, c)) return;
+    if (software_ && copyRect(texture, sdl, region, bl, br, tl, c)) return;
     vertices_.assign({bl, br, tr, bl, tr, tl});
     submit(sdl);
+    if (log_) log_->push_back({.picture = &texture, .how = PictureDraw::How::Triangles, .triangles = vertices_});
 }
 
-bool SdlRenderer::copyRect(SDL_Texture* texture, Rect region, const SDL_Vertex& bl, const SDL_Vertex& br,
-                           const SDL_Vertex& tl, SDL_Color color) {
+bool SdlRenderer::copyRect(const Texture& picture, SDL_Texture* texture, Rect region, const SDL_Vertex& bl,
+                           const SDL_Vertex& br, const SDL_Vertex& tl, SDL_Color color) {
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
     if (!whole(region.origin.x) || !whole(region.origin.y) || !whole(region.size.width) || !whole(region.size.height))
         return false;
@@ -206,11 +203,19 @@ bool SdlRenderer::copyRect(SDL_Texture* texture, Rect region, const SDL_Vertex& 
         int x0 = edge(std::min(bl.position.x, br.position.x)), x1 = edge(std::max(bl.position.x, br.position.x));
         int y0 = edge(std::min(bl.position.y, tl.position.y)), y1 = edge(std::max(bl.position.y, tl.position.y));
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        if (dst.w > 0 && dst.h > 0) SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        if (dst.w > 0 && dst.h > 0) {
+            SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+            if (log_)
+                log_->push_back({.picture = &picture, .how = PictureDraw::How::Copy, .src = src, .dst = dst,
+                                 .flip = SDL_RendererFlip(flip), .color = color, .triangles = {}});
+        }
     } else {
         float cx = (br.position.x + tl.position.x) / 2, cy = (br.position.y + tl.position.y) / 2;
         SDL_FRect dst{cx - width / 2, cy - height / 2, width, height};
         SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        if (log_)
+            log_->push_back({.picture = &picture, .how = PictureDraw::How::TurnedCopy, .src = src, .turnedDst = dst,
+                             .angle = angle, .flip = SDL_RendererFlip(flip), .color = color, .triangles = {}});
     }
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);

@@ -53,6 +53,24 @@ public:
     // SDL textures alive now (one per picture drawn); for tests and statistics.
     size_t uploadedCount() const { return uploads_.size(); }
 
+    // One picture's draw as the SDL calls that made it: a rectangle copy (upright, or
+    // turned by `angle` about its centre), or textured triangles.
+    struct PictureDraw {
+        enum class How { Copy, TurnedCopy, Triangles };
+        const Texture* picture = nullptr;
+        How how = How::Copy;
+        SDL_Rect src{};
+        SDL_Rect dst{};         // Copy
+        SDL_FRect turnedDst{};  // TurnedCopy
+        double angle = 0;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color color{};
+        std::vector<SDL_Vertex> triangles;  // Triangles, as handed to SDL
+    };
+    // Keeps every picture draw of the frames that follow in `log` (null: stop), so that the
+    // very same SDL calls can be made without the scene graph (bench_render compares them).
+    void recordPictureDraws(std::vector<PictureDraw>* log) { log_ = log; }
+
     void drawTexture(Texture& texture, Rect region, Size size, const DrawState& state, bool flipX,
                      bool flipY) override;
     void fillRect(Rect rect, const DrawState& state) override;
@@ -70,8 +88,8 @@ private:
     // The software renderer's fast path: one rectangle copy, turned if need be, for a
     // picture whose axes stay at right angles on screen. False when the transform skews
     // it (a turned node under uneven scale), which only triangles draw exactly.
-    bool copyRect(SDL_Texture* texture, Rect region, const SDL_Vertex& bl, const SDL_Vertex& br,
-                  const SDL_Vertex& tl, SDL_Color color);
+    bool copyRect(const Texture& picture, SDL_Texture* texture, Rect region, const SDL_Vertex& bl,
+                  const SDL_Vertex& br, const SDL_Vertex& tl, SDL_Color color);
     SDL_Texture* textureFor(Texture& texture);
     void forget(Upload* upload);
     static void releaseUpload(void* data);
@@ -84,6 +102,7 @@ private:
     std::vector<DrawItem> items_;
     std::vector<SDL_Vertex> vertices_;
     std::unordered_set<Upload*> uploads_;
+    std::vector<PictureDraw>* log_ = nullptr;
 };
 
 } // namespace engine

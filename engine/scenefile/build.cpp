@@ -9,6 +9,8 @@
 #include "engine/scenefile/problems.h"
 #include "engine/scenefile/scenefile.h"
 #include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/files.h"
 #include "engine/trace.h"
 #include "engine/widget.h"
 
@@ -163,11 +165,53 @@ private:
     bool capReported_ = false;
 };
 
+// The full paths of the pictures a tree will show as it is built, includes too, so they
+// can be decoded side by side first. Asks nothing that would be reported: names that are
+// not found, or would be refused, are left to the build.
+struct PictureList {
+    std::vector<std::string> paths;
+    std::vector<std::string> files;  // scene files walked, against include cycles
+
+    // A picture the texture cache holds has its pixels already.
+    void add(std::string_view picture) {
+        if (!textures().contains(std::string(picture)) && found(picture))
+            paths.push_back(engine::files().fullPath(picture));
+    }
+    void collect(const SceneDocument& doc) {
+        if (std::find(files.begin(), files.end(), doc.path) != files.end()) return;
+        files.push_back(doc.path);
+        if (doc.hasRoot) walk(doc.root);
+    }
+    void walk(const NodeDesc& desc) {
+        for (const auto* name : {&desc.picture, &desc.normal, &desc.pressed})
+            if (*name) add(**name);
+        if (desc.kind == NodeKind::Include && found(desc.include))
+            if (auto included = sceneDocument(desc.include, kWhere)) collect(*included);
+        for (const NodeDesc& child : desc.children) walk(child);
+    }
+    static bool found(std::string_view name) {
+        return !name.empty() && name.front() != '/' && name.find("..") == std::string::npos &&
+               !engine::files().fullPath(name).empty();
+    }
+};
+
 } // namespace
+
+void decodeAhead(std::initializer_list<std::string_view> sceneFiles, std::initializer_list<std::string_view> pictures) {
+    PictureList list;
+    for (std::string_view file : sceneFiles)
+        if (PictureList::found(file))
+            if (auto doc = sceneDocument(file, kWhere)) list.collect(*doc);
+    for (std::string_view picture : pictures) list.add(picture);
+    decodedPictures().decodeAhead(list.paths);
+}
 
 NodePtr loadSceneTree(const std::string& file) {
     auto doc = sceneDocument(file, kWhere);
     if (!doc) return Node::create();
+    PictureList pictures;
+    pictures.collect(*doc);
+    decodedPictures().decodeAhead(pictures.paths);
     return TreeBuilder().build(*doc);
 }
 

@@ -8,7 +8,9 @@
 //   timeline->gotoFrameAndPause(0);
 //
 // Each file is read once per process and kept; trees are made afresh from it.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "engine/node.h"
 #include "engine/timeline.h"
@@ -23,6 +25,13 @@ NodePtr loadSceneTree(const std::string& file);
 // files that include each other many times over cannot build millions; the file is
 // reported and what fits is built.
 constexpr size_t kMaxNodesPerLoad = 50000;
+
+// Decodes side by side, before the first of them is asked for, the pictures of these
+// scene files (their includes too) and these pictures, so that a scene that knows what it
+// will show waits for the longest of them, not for each in turn. Reports nothing: what is
+// not found is left to the loads that follow. loadSceneTree does this for its own file.
+void decodeAhead(std::initializer_list<std::string_view> sceneFiles,
+                 std::initializer_list<std::string_view> pictures = {});
 
 // Forgets every scene and particle file read so far (assets changed on disk).
 void clearSceneFileCache();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/action.h"
 #include "support/stage.h"
 
@@ -177,4 +180,88 @@ TEST_F(ActionTest, TimedStepsReadAsAList) {
     EXPECT_NEAR(at[0], 0.5, 1e-6);
     EXPECT_NEAR(at[1], 0.5, 1e-6);
     EXPECT_NEAR(at[2], 1.5, 1e-6);
+}
+
+// Every way of ending a node's actions ends its own and no other node's, and leaves the
+// counts right, also for a node that is destroyed without being cleaned up.
+TEST_F(ActionTest, EndingOneNodesActionsLeavesEveryOtherNodesRunning) {
+    struct Case {
+        const char* how;
+        std::function<void(Node* target, Action* tagged, Action* single)> end;
+        int targetLeft;  // of its three actions
+    };
+    const Case cases[] = {
+        {"stopAllActions", [](Node* n, Action*, Action*) { n->stopAllActions(); }, 0},
+        {"stopActionsByTag", [](Node* n, Action*, Action*) { n->stopActionsByTag(7); }, 2},
+        {"stopAction", [](Node* n, Action*, Action* single) { n->stopAction(single); }, 2},
+        {"removed with cleanup", [](Node* n, Action*, Action*) { n->removeFromParent(true); }, 0},
+        {"its parent's tree cleared", [](Node* n, Action*, Action*) { director().removeActionsInTree(n->parent()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto parent = Node::create(), target = Node::create(), sibling = Node::create();
+        stage.scene->addChild(parent);
+        parent->addChild(target);
+        stage.scene->addChild(sibling);
+        int targetSteps = 0, siblingSteps = 0;
+        auto counting = [](int& n) { return repeatForever(sequence({delay(0.1f), call([&n] { ++n; })})); };
+        Action* tagged = target->runAction(counting(targetSteps));
+        tagged->setTag(7);
+        Action* single = target->runAction(repeatForever(delay(1)));
+        target->runAction(repeatForever(delay(1)));
+        sibling->runAction(counting(siblingSteps));
+        stage.frames(4);
+        c.end(target.get(), tagged, single);
+        EXPECT_EQ(target->runningActionCount(), size_t(c.targetLeft));
+        const bool countingStopped = c.targetLeft == 0 || std::string(c.how) == "stopActionsByTag";
+        int before = targetSteps;
+        stage.frames(9);
+        EXPECT_EQ(siblingSteps, 4);
+        EXPECT_EQ(targetSteps, countingStopped ? before : before + 3);
+        parent->removeFromParent();
+        sibling->removeFromParent();
+        stage.frames(1);
+    }
+
+    // Destroyed while its actions still run: they go with it, the others go on.
+    auto kept = Node::create(), gone = Node::create();
+    stage.scene->addChild(kept);
+    stage.scene->addChild(gone);
+    int keptSteps = 0;
+    kept->runAction(repeatForever(sequence({delay(0.1f), call([&] { ++keptSteps; })})));
+    gone->runAction(repeatForever(delay(1)));
+    gone->runAction(repeatForever(delay(1)));
+    size_t running = stage.director.actionCount();
+    gone->removeFromParent(false);
+    gone.reset();
+    stage.frames(7);
+    EXPECT_EQ(stage.director.actionCount(), running - 2);
+    EXPECT_EQ(keptSteps, 2);
+}
+
+// A node may leave the update list in its own update, or be destroyed while on it.
+TEST_F(ActionTest, UpdatesComeEveryFrameUntilTheNodeLeavesOrIsGone) {
+    struct Ticker : Node {
+        int ticks = 0, stopAt = 0;
+        void update(float) override {
+            if (++ticks == stopAt) unscheduleUpdate();
+        }
+    };
+    auto stops = std::make_shared<Ticker>(), goes = std::make_shared<Ticker>(), stays = std::make_shared<Ticker>();
+    stops->stopAt = 3;
+    for (auto& t : {stops, goes, stays}) {
+        stage.scene->addChild(t);
+        t->scheduleUpdate();
+        t->scheduleUpdate();  // once is enough
+    }
+    stage.frames(2);
+    goes->removeFromParent(false);
+    Ticker* raw = stays.get();
+    goes.reset();
+    stage.frames(5);
+    EXPECT_EQ(stops->ticks, 3);
+    EXPECT_EQ(raw->ticks, 7);
+    stops->scheduleUpdate();
+    stage.frames(1);
+    EXPECT_EQ(stops->ticks, 4);
 }

@@ -186,3 +186,46 @@ TEST_F(CaptureTest, ARequestMadeByACallbackWaitsForTheNextFrame) {
 }
 
 } // namespace
+
+// Whatever layout the screen has, the PNG holds its colours pixel for pixel (rows of odd
+// widths too, whose memory is padded).
+TEST_F(CaptureTest, ThePngHoldsEveryPixelOfEveryScreenLayout) {
+    struct Case {
+        const char* name;
+        Uint32 format;
+    };
+    const Case cases[] = {
+        {"ARGB8888 (off-screen)", SDL_PIXELFORMAT_ARGB8888},
+        {"RGB24 (read from a renderer)", SDL_PIXELFORMAT_RGB24},
+        {"RGB888", SDL_PIXELFORMAT_RGB888},
+        {"RGBA32 (written through a conversion)", SDL_PIXELFORMAT_RGBA32},
+    };
+    const int w = 7, h = 3;
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.format);
+        ASSERT_NE(screen, nullptr);
+        auto colour = [](int x, int y) {
+            return uint32_t(uint8_t(x * 37)) << 16 | uint32_t(uint8_t(y * 90 + 5)) << 8 | uint8_t((x + y) * 29 + 1);
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                SDL_Rect r{x, y, 1, 1};
+                uint32_t rgb = colour(x, y);
+                SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
+            }
+        const std::string path = (folder / "screen.png").string();
+        ASSERT_TRUE(savePng(screen, path));
+        SDL_FreeSurface(screen);
+        SDL_Surface* png = IMG_Load(path.c_str());
+        ASSERT_NE(png, nullptr);
+        ASSERT_EQ(png->w, w);
+        ASSERT_EQ(png->h, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) EXPECT_EQ(pixelOf(png, x, y), colour(x, y)) << x << "," << y;
+        SDL_FreeSurface(png);
+    }
+    EXPECT_FALSE(savePng(nullptr, (folder / "none.png").string()));
+    EXPECT_FALSE(fs::exists(folder / "none.png.part"));
+}

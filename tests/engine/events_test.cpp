@@ -70,6 +70,51 @@ TEST(Events, FixedPrioritiesSurroundTheNodeListeners) {
     EXPECT_EQ(r.log, (std::vector<std::string>{"before.began", "node.began", "after.began"}));
 }
 
+// The order of the listeners is kept between touches, and follows every change of the
+// drawing order: z, global z, a node added on top, one taken away, a new listener.
+TEST(Events, TheOrderFollowsEveryChangeOfTheDrawingOrder) {
+    test::Stage stage;
+    Recorder r;
+    auto a = layerAt(stage, 1), b = layerAt(stage, 2);
+    auto& ev = stage.director.events();
+    ev.addListener(r.make("a", true, true), a.get());
+    ev.addListener(r.make("b", true, true), b.get());
+    NodePtr added;
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"none", [] {}, "b"},
+        {"a's local z above b's", [&] { a->setLocalZ(3); }, "a"},
+        {"b's global z above all", [&] { b->setGlobalZ(1); }, "b"},
+        {"b back to no global z, at a's local z: the later arrival on top", [&] { b->setGlobalZ(0); b->setLocalZ(3); }, "b"},
+        {"a child of a on top of everything", [&] {
+             added = Node::create();
+             a->addChild(added);
+             added->setGlobalZ(5);
+             ev.addListener(r.make("c", true, true), added.get());
+         }, "c"},
+        {"that child taken away", [&] { added->removeFromParent(); }, "b"},
+        {"b moved under a", [&] {
+             b->removeFromParent();
+             a->addChild(b, -1);
+         }, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        for (int touch = 0; touch < 2; ++touch) {
+            r.log.clear();
+            stage.down(1, 1);
+            stage.up(1, 1);
+            ASSERT_FALSE(r.log.empty());
+            EXPECT_EQ(r.log.front(), std::string(c.first) + ".began");
+        }
+    }
+}
+
 TEST(Events, ListenersEndWithTheirNodeAndAllCanBeRemovedAtOnce) {
     test::Stage stage;
     Recorder r;
@@ -252,4 +297,17 @@ TEST(Physics, AnEdgeBoxKeepsItsShapeAndMaterial) {
     EXPECT_EQ(box->size(), (Size{960, 640}));
     EXPECT_FLOAT_EQ(box->edgeWidth(), 3);
     EXPECT_FALSE(box->isDynamic());
+}
+
+// A node kept after its stage is gone forgets the listeners of that stage.
+TEST(Events, ANodeThatOutlivesItsDispatcherForgetsItsListeners) {
+    NodePtr kept = Node::create();
+    {
+        test::Stage stage;
+        stage.scene->addChild(kept);
+        Recorder r;
+        stage.director.events().addListener(r.make("kept", true, true), kept.get());
+        kept->removeFromParent(false);
+    }
+    kept.reset();  // must not reach the listener of the dispatcher that is gone
 }

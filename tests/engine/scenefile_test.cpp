@@ -338,3 +338,30 @@ TEST_F(SceneFileTest, IncludesThatMultiplyStopAtTheLoadsShareOfNodes) {
     ASSERT_GE(root->childCount(), 1u);
     EXPECT_EQ(root->children()[0]->children()[0]->childCount(), 250u) << "what fits is built whole";
 }
+
+// Decoding ahead reads the pictures of a file and its includes, and of names given, side by
+// side; it reports nothing, so a missing picture or include is reported by the load that
+// follows exactly as it would have been without it.
+TEST_F(SceneFileTest, DecodingAheadFindsEveryPictureOfAFileAndItsIncludesAndReportsNothing) {
+    write("Inner.csb", R"({"root": {"type": "sprite", "name": "in", "picture": "pics/blue.png"}})");
+    write("Outer.csb", R"({"root": {"name": "out", "children": [
+        {"type": "sprite", "name": "a", "picture": "pics/red.png"},
+        {"type": "sprite", "name": "gone", "picture": "pics/nothere.png"},
+        {"include": "Inner.csb", "name": "inner"},
+        {"include": "Absent.csb", "name": "absent"},
+        {"include": "Outer.csb", "name": "again"}]}})");
+    decodedPictures().clear();
+    uint64_t before = decodedPictures().decodes();
+    decodeAhead({"Outer.csb", "Absent.csb"}, {"pics/green.png", "pics/alsonothere.png", "../outside.png"});
+    EXPECT_EQ(decodedPictures().decodes() - before, 3u) << "red, blue and green, each once";
+    EXPECT_TRUE(stage_.eventsOf("missing").empty());
+
+    NodePtr root = loadSceneTree("Outer.csb");
+    EXPECT_EQ(decodedPictures().decodes() - before, 3u) << "the load decodes nothing again";
+    EXPECT_EQ(missing("file", "pics/nothere.png"), 1);
+    EXPECT_EQ(missing("file", "Absent.csb"), 1);
+    auto* inner = dynamic_cast<Sprite*>(at(root.get(), {"inner"}));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->contentSize(), (Size{10, 10}));
+    decodedPictures().clear();
+}

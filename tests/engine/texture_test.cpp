@@ -1,5 +1,6 @@
 // Pictures are decoded in full or refused, and a header's claimed size is checked before
-// any pixel is decoded.
+// any pixel is decoded. Decoded pixels outlive the texture cache, bounded in memory, and
+// are decoded again when their file changes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,11 +10,37 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/texture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A w x h picture of one colour (0xRRGGBBAA), written as a PNG.
+void writePicture(const fs::path& p, int w, int h, uint32_t rgba) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8),
+                                         uint8_t(rgba)));
+    ASSERT_EQ(IMG_SavePNG(s, p.c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+uint32_t firstPixel(const SDL_Surface* s) {
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(*static_cast<const uint32_t*>(s->pixels), s->format, &r, &g, &b, &a);
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | a;
+}
+
+class Folder {
+public:
+    Folder() : dir(fs::temp_directory_path() / ("gb-pixels-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+    }
+    ~Folder() { fs::remove_all(dir); }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+    fs::path dir;
+};
 
 std::string bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -60,18 +87,162 @@ TEST(DecodePicture, RefusesWhatWouldNotDecodeInFullOrClaimsTooManyPixels) {
         SCOPED_TRACE(c.label);
         write(dir / "p.png", c.bytes);
         std::string why;
-        SDL_Surface* pixels = engine::decodePicture((dir / "p.png").string(), why);
+        engine::PixelsPtr pixels = engine::decodePicture((dir / "p.png").string(), why);
         EXPECT_EQ(pixels != nullptr, c.decodes) << why;
         if (pixels) {
             EXPECT_EQ(pixels->w, 64);
-            EXPECT_EQ(pixels->format->format, SDL_PIXELFORMAT_RGBA32);
-            SDL_FreeSurface(pixels);
+            EXPECT_EQ(pixels->format->format, engine::kPictureFormat);
         } else {
             EXPECT_FALSE(why.empty());
             EXPECT_NE(why.find(c.why), std::string::npos) << why;
         }
     }
     fs::remove_all(dir);
+}
+
+TEST(DecodePicture, GivesEachColourItsOwnChannelWhateverThePngHolds) {
+    Folder folder;
+    const uint32_t colours[] = {0xff000080, 0x00ff00ff, 0x0000ffff, 0x12345678};
+    for (uint32_t colour : colours) {
+        SCOPED_TRACE(colour);
+        writePicture(folder / "c.png", 3, 2, colour);
+        std::string why;
+        engine::PixelsPtr pixels = engine::decodePicture(folder / "c.png", why);
+        ASSERT_TRUE(pixels) << why;
+        EXPECT_EQ(pixels->format->format, engine::kPictureFormat);
+        EXPECT_EQ(firstPixel(pixels.get()), colour);
+    }
+    // An opaque picture without an alpha channel.
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 10, 20, 30));
+    ASSERT_EQ(IMG_SavePNG(rgb, (folder / "rgb.png").c_str()), 0);
+    SDL_FreeSurface(rgb);
+    std::string why;
+    engine::PixelsPtr pixels = engine::decodePicture(folder / "rgb.png", why);
+    ASSERT_TRUE(pixels) << why;
+    EXPECT_EQ(pixels->format->format, engine::kPictureFormat);
+    EXPECT_EQ(firstPixel(pixels.get()), 0x0a141eff);
+}
+
+TEST(DecodedPictures, DecodeAFileOnceUntilItChangesOrIsDroppedForRoom) {
+    Folder folder;
+    const std::string a = folder / "a.png", b = folder / "b.png", c = folder / "c.png";
+    writePicture(a, 16, 16, 0xff0000ff);  // 1 KiB of pixels each
+    writePicture(b, 16, 16, 0x00ff00ff);
+    writePicture(c, 16, 16, 0x0000ffff);
+    engine::DecodedPictures cache(2 * 1024);
+    std::string why;
+
+    auto first = cache.get(a, why);
+    EXPECT_EQ(cache.get(a, why), first) << "asked again: the same pixels";
+    EXPECT_EQ(cache.decodes(), 1u);
+    EXPECT_EQ(cache.hits(), 1u);
+
+    // Rewritten with other pixels: decoded again. Two writes may fall within one tick of
+    // the file clock, so a few bytes after the end (which PNG readers ignore) change its
+    // size too.
+    writePicture(a, 16, 16, 0x336699ff);
+    std::ofstream(a, std::ios::app) << "tail";
+    auto changed = cache.get(a, why);
+    ASSERT_TRUE(changed) << why;
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(firstPixel(changed.get()), 0x336699ffu);
+    EXPECT_EQ(cache.decodes(), 2u);
+    EXPECT_EQ(cache.count(), 1u);
+
+    // Replaced by renaming another file over it, as a new photo is, with the same size and
+    // change time: still decoded again.
+    const auto when = fs::last_write_time(a);
+    writePicture(folder / "next.png", 16, 16, 0x00ffffff);
+    std::ofstream(folder / "next.png", std::ios::app) << "tail";
+    fs::last_write_time(folder / "next.png", when);
+    ASSERT_EQ(fs::file_size(folder / "next.png"), fs::file_size(a));
+    fs::rename(folder / "next.png", a);
+    auto photo = cache.get(a, why);
+    ASSERT_TRUE(photo) << why;
+    EXPECT_EQ(firstPixel(photo.get()), 0x00ffffffu);
+    EXPECT_EQ(cache.decodes(), 3u);
+    changed = photo;
+
+    // Room for two: b, then c, push out the least recently used.
+    cache.get(b, why);
+    cache.get(a, why);  // a is now the most recent
+    cache.get(c, why);
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_LE(cache.bytes(), cache.budget());
+    uint64_t decodes = cache.decodes();
+    cache.get(a, why);
+    EXPECT_EQ(cache.decodes(), decodes) << "a was kept";
+    cache.get(b, why);
+    EXPECT_EQ(cache.decodes(), decodes + 1) << "b was dropped for c";
+
+    // Held pixels outlive the cache's copy; a picture larger than the budget is not kept.
+    cache.setBudget(512);
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(firstPixel(changed.get()), 0x00ffffffu);
+    EXPECT_TRUE(cache.get(a, why));
+    EXPECT_EQ(cache.count(), 0u);
+
+    // Gone or damaged: null with the reason, and nothing kept.
+    fs::remove(c);
+    EXPECT_FALSE(cache.get(c, why));
+    EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+    std::ofstream(b, std::ios::binary | std::ios::trunc) << "not a picture";
+    EXPECT_FALSE(cache.get(b, why));
+    EXPECT_NE(why.find("not a PNG"), std::string::npos) << why;
+}
+
+TEST(DecodedPictures, DecodeAheadDecodesEachListedFileOnceAndLeavesFailuresToGet) {
+    Folder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(folder / ("p" + std::to_string(i) + ".png"));
+        writePicture(paths.back(), 8 + i, 8, 0x10203040u + uint32_t(i));
+    }
+    std::ofstream(folder / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\n short";
+    paths.push_back(folder / "bad.png");
+    paths.push_back(paths.front());  // listed twice
+    paths.push_back(folder / "missing.png");
+
+    engine::DecodedPictures cache;
+    cache.decodeAhead(paths);
+    EXPECT_EQ(cache.decodes(), 12u);
+    EXPECT_EQ(cache.count(), 12u);
+    std::string why;
+    for (int i = 0; i < 12; ++i) {
+        auto pixels = cache.get(paths[size_t(i)], why);
+        ASSERT_TRUE(pixels) << why;
+        EXPECT_EQ(pixels->w, 8 + i);
+        EXPECT_EQ(firstPixel(pixels.get()), 0x10203040u + uint32_t(i));
+    }
+    EXPECT_EQ(cache.decodes(), 12u);
+    EXPECT_FALSE(cache.get(folder / "bad.png", why));
+    EXPECT_FALSE(why.empty());
+    cache.decodeAhead(paths);
+    EXPECT_EQ(cache.decodes(), 12u) << "nothing new to decode";
+}
+
+TEST(TextureCache, EmptiedTexturesComeBackWithoutDecodingAgain) {
+    Folder folder;
+    writePicture(folder / "pic.png", 10, 10, 0xffffffff);
+    engine::Files files(folder.dir.string());
+    engine::setFiles(&files);
+    engine::decodedPictures().clear();
+    uint64_t decodes = engine::decodedPictures().decodes();
+
+    engine::TexturePtr first = engine::textures().get("pic.png");
+    ASSERT_TRUE(first);
+    engine::textures().removeAll();
+    EXPECT_EQ(engine::textures().size(), 0u);
+    engine::TexturePtr again = engine::textures().get("pic.png");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first) << "a new texture, as the game expects after emptying the cache";
+    EXPECT_EQ(again->surface(), first->surface()) << "over the same pixels";
+    EXPECT_EQ(engine::decodedPictures().decodes(), decodes + 1);
+
+    engine::textures().removeAll();
+    engine::decodedPictures().clear();
+    engine::setFiles(nullptr);
 }
 
 } // namespace

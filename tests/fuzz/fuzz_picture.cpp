@@ -1,13 +1,10 @@
 // Picture files, as the texture loader and the promotion downloads read them.
-#include <SDL_surface.h>
-
 #include "engine/texture.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write("picture.png", fuzz::text(data, size));
     std::string why;
-    if (SDL_Surface* pixels = engine::decodePicture((fuzz::scratch() / "picture.png").string(), why))
-        SDL_FreeSurface(pixels);
+    engine::decodePicture((fuzz::scratch() / "picture.png").string(), why);
     return 0;
 }
