@@ -12,6 +12,8 @@ packages=(
   xvfb xauth xdotool
   openjdk-17-jdk-headless
   clang libclang-rt-14-dev
+  librsvg2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libopenal-dev libmpg123-dev qemu-user openbox appstream desktop-file-utils
 )
 
 missing=()
