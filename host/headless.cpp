@@ -12,6 +12,7 @@
 #include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
 #include "engine/net/network.h"
+#include "engine/render/gles_target.h"
 #include "engine/render/offscreen_target.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
@@ -34,7 +35,21 @@ HeadlessHost::HeadlessHost(const Options& options)
 
 HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
 
-bool HeadlessHost::prepare(std::string& error) { return session_.prepare(error); }
+bool HeadlessHost::prepare(std::string& error) {
+    if (!session_.prepare(error)) return false;
+    const Options& o = session_.options();
+    if (o.renderer == RendererKind::Software) {
+        target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+        return true;
+    }
+    auto gles = std::make_unique<engine::GlesTarget>(o.screenWidth, o.screenHeight);
+    if (!gles->ok()) {
+        error = "--renderer gles: " + gles->error();
+        return false;
+    }
+    target_ = std::move(gles);
+    return true;
+}
 
 bool HeadlessHost::start() {
     // Every sound is decoded, as in the window, but nothing is played: a sound that
@@ -42,8 +57,10 @@ bool HeadlessHost::start() {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
     engine::setAudio(audio_.get());
-    const Options& o = session_.options();
-    target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+    if (!target_) {
+        const Options& o = session_.options();
+        target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+    }
     session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
     return session_.start();
 }

@@ -1,5 +1,6 @@
 // The native calls of the phone's render loop (the Java class GlimmerbrookRenderer): start
-// with the app's folders, one call a frame, the touches, the back key, pause and resume.
+// with the app's folders, one call a frame (drawing into the current GL surface), a new GL
+// surface, the touches, the back key, pause and resume.
 // They all come on the render loop's thread, which becomes the game's thread.
 #include <jni.h>
 
@@ -38,6 +39,11 @@ JNIEXPORT jboolean JNICALL GB_RENDERER(nativeStart)(JNIEnv* env, jclass, jstring
     phone = host::PhoneHost::start(start, error);
     if (!phone) std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
     return phone ? JNI_TRUE : JNI_FALSE;
+}
+
+// The GL view's onSurfaceCreated: its first context, or a new one after the surface was lost.
+JNIEXPORT void JNICALL GB_RENDERER(nativeSurfaceCreated)(JNIEnv*, jclass) {
+    if (phone) phone->surfaceCreated();
 }
 
 JNIEXPORT void JNICALL GB_RENDERER(nativeRender)(JNIEnv*, jclass) {

@@ -3,8 +3,10 @@ package com.OrvelWorks.GlimmerbrookStories;
 /**
  * The native calls of the app's render loop. On a phone the GL surface's renderer makes
  * them on its own thread, which becomes the game's thread: start once with the app's
- * folders and the surface's size in pixels, then one render call a frame; touches come in
- * the surface's pixels (origin top left).
+ * folders and the surface's size in pixels, then one render call a frame, which draws into
+ * the GL context current on that thread (the GLSurfaceView's); touches come in the
+ * surface's pixels (origin top left). onSurfaceCreated calls nativeSurfaceCreated, so that
+ * a surface made again after it was lost gets every picture again.
  */
 public final class GlimmerbrookRenderer {
     static {
@@ -15,6 +17,7 @@ public final class GlimmerbrookRenderer {
 
     /** traceFile: "" for none. False when the game cannot start (the reason on stderr). */
     public static native boolean nativeStart(String dataFolder, String assetFolder, int width, int height, String traceFile);
+    public static native void nativeSurfaceCreated();
     public static native void nativeRender();
     public static native void nativeTouchesBegin(int id, float x, float y);
     public static native void nativeTouchesMove(int id, float x, float y);
