@@ -1,6 +1,7 @@
 // The two renderers draw the same game: every level script played headless once with SDL's
 // software renderer and once with OpenGL ES 2 (Mesa, no display), and the screenshots of
-// every stage (each scene change and each capture line) compared.
+// every stage (each scene change and each capture line) compared, and the game's own photo
+// where the level takes one.
 //
 // The two differ by design along the edges of scaled and turned pictures (GL samples them
 // smoothly at pixel centres, the software renderer takes the nearest pixel of its own
@@ -78,6 +79,16 @@ engine::PixelsPtr load(const fs::path& file) {
     return pixels;
 }
 
+// The same picture from the two renderers.
+void expectMatch(const fs::path& software, const fs::path& gles) {
+    engine::PixelsPtr a = load(software), b = load(gles);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    Difference d = compare(a.get(), b.get());
+    EXPECT_TRUE(matches(d)) << "worst block " << d.worstBlock << ", mean " << d.mean;
+}
+
 // The screenshots of one level script with one renderer, in the order they were taken.
 struct Shots {
     test::HostRun run;
@@ -111,6 +122,10 @@ Shots play(int level, const std::string& renderer, const test::TempFolder& dir) 
     return shots;
 }
 
+uint32_t& pixel(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch)[x];
+}
+
 // The tolerance is tight enough to see the faults it is there for: on a real shot of level 1,
 // each of these changes makes the two pictures differ.
 TEST(RendererMatch, TheToleranceSeesWhatAChildWouldSee) {
@@ -125,10 +140,6 @@ TEST(RendererMatch, TheToleranceSeesWhatAChildWouldSee) {
         const char* what;
         void (*apply)(SDL_Surface* s);
     };
-    auto at = [](SDL_Surface* s, int x, int y) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch)[x];
-    };
-    static decltype(at) pixel = at;
     const Fault faults[] = {
         {"a picture of 24 x 24 pixels left out",
          [](SDL_Surface* s) {
@@ -173,13 +184,14 @@ TEST_P(RenderersMatch, AtEveryStageOfTheLevel) {
     for (size_t i = 0; i < software.files.size(); ++i) {
         SCOPED_TRACE(software.files[i].filename().string());
         ASSERT_EQ(gles.files[i].filename(), software.files[i].filename());
-        engine::PixelsPtr a = load(software.files[i]), b = load(gles.files[i]);
-        ASSERT_TRUE(a && b);
-        ASSERT_EQ(a->w, b->w);
-        ASSERT_EQ(a->h, b->h);
-        Difference d = compare(a.get(), b.get());
-        EXPECT_TRUE(matches(d)) << "worst block " << d.worstBlock << ", mean " << d.mean;
+        expectMatch(software.files[i], gles.files[i]);
     }
+    // The game's own photo, read back from the frame it was taken in.
+    const fs::path photo = "data/GalleryImageName.png";
+    ASSERT_EQ(fs::exists(glesDir / photo.string()), fs::exists(softwareDir / photo.string()));
+    if (!fs::exists(softwareDir / photo.string())) return;
+    SCOPED_TRACE("the game's photo");
+    expectMatch(softwareDir / photo.string(), glesDir / photo.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderersMatch, testing::Range(1, 11),
