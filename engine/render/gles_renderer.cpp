@@ -196,7 +196,7 @@ bool GlesRenderer::prepare() {
 }
 
 bool GlesRenderer::beginFrame() {
-    drawCalls_ = 0;
+    drawCalls_ = vertices_ = 0;
     batch_.clear();
     batchTexture_ = 0;
     EGLContext current = eglGetCurrentContext();
@@ -344,6 +344,7 @@ void GlesRenderer::flush() {
                           reinterpret_cast<const void*>(offsetof(GlVertex, r)));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
     ++drawCalls_;
+    vertices_ += batch_.size();
     batch_.clear();
 }
 

@@ -63,10 +63,11 @@ public:
     void setSmoothScaling(bool on) { smooth_ = on; }
 
     // For tests and statistics: pictures uploaded in the current context now; uploads since
-    // the start; draw calls of the last frame.
+    // the start; draw calls and vertices of the last frame.
     size_t uploadedCount() const { return uploads_.size(); }
     uint64_t uploads() const { return uploadCount_; }
     size_t drawCalls() const { return drawCalls_; }
+    size_t vertices() const { return vertices_; }
 
     void drawTexture(Texture& texture, Rect region, Size size, const DrawState& state, bool flipX,
                      bool flipY) override;
@@ -111,6 +112,7 @@ private:
     std::vector<unsigned> doomed_;  // textures of released pictures, deleted with a context current
     uint64_t uploadCount_ = 0;
     size_t drawCalls_ = 0;
+    size_t vertices_ = 0;
     bool drawnFrame_ = false;
 };
 

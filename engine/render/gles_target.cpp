@@ -13,19 +13,19 @@ namespace engine {
 
 namespace {
 
-// One display for every target of the process: EGL counts no initialisations, so the
-// last target to go terminates it.
-int displayUsers = 0;
-
+// One display for every target of the process, initialised once and kept: terminating it
+// unloads Mesa's driver, whose allocations then show as leaks from an unknown module, and
+// a target made after that would load it all again.
 EGLDisplay openDisplay() {
+    static EGLDisplay opened = EGL_NO_DISPLAY;
+    if (opened != EGL_NO_DISPLAY) return opened;
     EGLDisplay display = EGL_NO_DISPLAY;
     // Without a display server: Mesa's surfaceless platform.
     auto platformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (platformDisplay) display = platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
-    ++displayUsers;
-    return display;
+    return opened = display;
 }
 
 std::string eglError(const char* what) {
@@ -71,10 +71,6 @@ GlesTarget::~GlesTarget() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
     if (surface_) eglDestroySurface(display_, surface_);
-    if (--displayUsers == 0) {
-        eglTerminate(display_);
-        eglReleaseThread();
-    }
 }
 
 bool GlesTarget::makeContext() {

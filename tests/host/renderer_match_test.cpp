@@ -95,9 +95,6 @@ struct Shots {
     std::vector<fs::path> files;
 };
 
-// Mesa's own allocations outlive the process under LeakSanitizer; they are not ours.
-const std::string kLeakSuppressions = "LSAN_OPTIONS=suppressions=" GB_SOURCE_ASSETS "/../tests/lsan-mesa.supp";
-
 Shots play(int level, const std::string& renderer, const test::TempFolder& dir) {
     // The script's own capture files go into the run's folder.
     std::string script = test::readFile(fs::path(GB_SOURCE_ASSETS) / ".." / "story" / ("level" + std::to_string(level) + ".script"));
@@ -115,7 +112,7 @@ Shots play(int level, const std::string& renderer, const test::TempFolder& dir) 
     shots.run = test::runProgram({GB_HOST_EXE, "--headless", "--script", (dir / "level.script").string(), "--start",
                                   std::to_string(level), "--seed", "7", "--data", (dir / "data").string(), "--shots",
                                   (dir / "shots").string(), "--renderer", renderer},
-                                 "", dir, {kLeakSuppressions});
+                                 "", dir);
     if (fs::exists(dir / "shots"))
         for (const auto& entry : fs::directory_iterator(dir / "shots")) shots.files.push_back(entry.path());
     std::sort(shots.files.begin(), shots.files.end());
