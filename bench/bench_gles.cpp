@@ -8,10 +8,13 @@
 //                        gles_ms. Before timing, the two frames are compared; a frame that
 //                        differs on average by more than 2 levels a channel stops it.
 //   BusiestFrame/LevelN  story/levelN.script played from --start N, every frame drawn by the
-//                        GLES renderer and timed to glFinish. `busiest_ms` is the heaviest
-//                        frame that uploads no picture (`at_s` its game time, `draw_calls`
-//                        and `vertices` its work); `upload_ms` the heaviest that does (a new
-//                        scene, a grid's page, the popup); `mean_ms` the mean of all frames.
+//                        GLES renderer and timed to glFinish. The busiest frame is the one
+//                        with the most vertices among those that upload no picture:
+//                        `busiest_ms` its time (the least of ten draws of it), `at_s` its
+//                        game time, `draw_calls` and `vertices` its work. `slowest_ms` is the
+//                        slowest such frame as timed once (the machine's noise included),
+//                        `upload_ms` the slowest that uploads pictures (a new scene, a grid's
+//                        page, the popup), `mean_ms` the mean of all frames.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -151,30 +154,40 @@ public:
         session_.frame();
         GlesRenderer& renderer = *target_.renderer();
         uint64_t uploadsBefore = renderer.uploads();
-        auto start = Clock::now();
-        target_.makeCurrent();
-        renderer.drawFrame(session_.director());
-        glFinish();
-        double ms = millisSince(start);
+        double ms = draw();
         ++frames;
         total += ms;
         if (renderer.uploads() != uploadsBefore) {
             upload = std::max(upload, ms);
-        } else if (ms > busiest) {
-            busiest = ms;
-            busiestAt = session_.director().time();
-            drawCalls = renderer.drawCalls();
+            return;
+        }
+        slowest = std::max(slowest, ms);
+        // The frame with the most to draw, timed again until the machine's noise is out of it.
+        if (renderer.vertices() > vertices) {
             vertices = renderer.vertices();
+            drawCalls = renderer.drawCalls();
+            busiestAt = session_.director().time();
+            busiest = ms;
+            for (int i = 0; i < 9; ++i) busiest = std::min(busiest, draw());
         }
     }
     bool endRequested() override { return session_.endRequested(); }
     void callShell(const std::string& text) override { session_.shell().callNative(text); }
     bool capture(const std::string&) override { return true; }
 
-    double busiest = 0, busiestAt = 0, upload = 0, total = 0;
+    double busiest = 0, busiestAt = 0, slowest = 0, upload = 0, total = 0;
     size_t drawCalls = 0, vertices = 0, frames = 0;
 
 private:
+    // Draws the frame as it stands and waits for GL to finish it; milliseconds.
+    double draw() {
+        auto start = Clock::now();
+        target_.makeCurrent();
+        target_.renderer()->drawFrame(session_.director());
+        glFinish();
+        return millisSince(start);
+    }
+
     host::Session& session_;
     GlesTarget& target_;
 };
@@ -209,6 +222,7 @@ void busiestFrame(benchmark::State& state, int level) {
         state.counters["at_s"] = drawing.busiestAt;
         state.counters["draw_calls"] = double(drawing.drawCalls);
         state.counters["vertices"] = double(drawing.vertices);
+        state.counters["slowest_ms"] = drawing.slowest;
         state.counters["upload_ms"] = drawing.upload;
         state.counters["frames"] = double(drawing.frames);
         state.counters["mean_ms"] = drawing.frames ? drawing.total / double(drawing.frames) : 0;
