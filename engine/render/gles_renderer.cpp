@@ -100,6 +100,13 @@ GLuint link() {
 
 uint8_t times(uint8_t a, uint8_t b) { return uint8_t(unsigned(a) * b / 255); }
 
+// GL keeps an error until it is asked for: what an earlier call left is taken out of the way
+// before a call whose own outcome is wanted. A few at most are pending (one per kind).
+void clearErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 // Puts the pixels into the bound texture, converting when they are not B, G, R, A bytes
 // in rows without gaps.
 bool fill(SDL_Surface* surface, bool fresh) {
@@ -109,6 +116,7 @@ bool fill(SDL_Surface* surface, bool fresh) {
         if (!converted) return false;
         surface = converted;
     }
+    clearErrors();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
     if (fresh) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surface->w, surface->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -181,9 +189,12 @@ void GlesRenderer::setScreen(int framebufferWidth, int framebufferHeight, int x,
 }
 
 bool GlesRenderer::prepare() {
+    clearErrors();
     program_ = link();
     if (!program_) return false;
     scaleUniform_ = glGetUniformLocation(program_, "uScale");
+    pictureUniform_ = glGetUniformLocation(program_, "uPicture");
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide_);
     glGenBuffers(1, &buffer_);
     // Plain colour is drawn as a picture of one white pixel, so it batches like the rest.
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -226,7 +237,7 @@ bool GlesRenderer::beginFrame() {
     // GL counts rows from the bottom.
     glViewport(screenX_, fbHeight_ - screenY_ - screenH_, screenW_, screenH_);
     glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uPicture"), 0);
+    glUniform1i(pictureUniform_, 0);
     glUniform2f(scaleUniform_, 2.0f / kDesignWidth, 2.0f / kDesignHeight);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
@@ -273,13 +284,12 @@ unsigned GlesRenderer::textureFor(Texture& texture) {
     bool same = u && u->owner == this && u->generation == generation_;
     if (same && u->version == texture.version()) return u->name;
 
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const int limit = maxSide_;
     GLuint name = same ? u->name : 0;
     bool fresh = !same || u->width != surface->w || u->height != surface->h;
     if (surface->w > limit || surface->h > limit) {
         log("picture \"%s\" (%d x %d) is larger than GL allows (%d): not drawn", texture.path().c_str(), surface->w,
-            surface->h, int(limit));
+            surface->h, limit);
         name = 0;
     } else {
         flush();  // the batch may show the texture's old pixels
@@ -408,6 +418,7 @@ SDL_Surface* GlesRenderer::readPixels() {
         return nullptr;
     flush();
     std::vector<uint8_t> rgba(size_t(screenW_) * size_t(screenH_) * 4);
+    clearErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(screenX_, fbHeight_ - screenY_ - screenH_, screenW_, screenH_, GL_RGBA, GL_UNSIGNED_BYTE,
                  rgba.data());

@@ -102,7 +102,8 @@ private:
     int screenX_ = 0, screenY_ = 0, screenW_ = 960, screenH_ = 640;
 
     unsigned program_ = 0, buffer_ = 0, white_ = 0;
-    int scaleUniform_ = -1;
+    int scaleUniform_ = -1, pictureUniform_ = -1;
+    int maxSide_ = 0;  // the largest picture side GL takes
 
     unsigned batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
