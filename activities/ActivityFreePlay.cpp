@@ -1,5 +1,6 @@
 #include "activities/ActivityFreePlay.h"
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -21,6 +22,7 @@ void FreePlayScene::buildScene() {
 
     girlNode = engine::childOrReport(rootNode, "girl", mainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, room_.girlFile);
+    princess::dressPrincess(girlNode);
     findTargets();
     if (lensNode) lensRestPosition = lensNode->position();
 

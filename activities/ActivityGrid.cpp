@@ -1,5 +1,6 @@
 #include "activities/ActivityScene.h"
 
+#include "activities/PrincessLook.h"
 #include "base/bridge.h"
 #include "engine/action.h"
 #include "engine/capture.h"
@@ -97,6 +98,7 @@ void ActivityScene::pickItem(engine::Vec2 point) {
             playEffect(gridSpec_.itemSounds + std::to_string(n) + ".mp3", false);
             updateTexture(category, picture, item, gridSpec_.targets[size_t(category)]);
             gridFunOut();
+            princess::choose(level_, category, n + 1);
             itemPicked(category, n, picture);
             return;
         }

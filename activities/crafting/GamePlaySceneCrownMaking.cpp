@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -53,6 +54,7 @@ void GamePlaySceneCrownMaking::buildScene() {
 
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, "CrownGirl.csb");
+    princess::dressPrincess(girlNode);
 
     dustSparkle = childOrReport(rootNode, "dustPar", kMainFile);
     std::array<Node**, 5> tools{&cloth, &hammer, &drill, &glueBottle, &ornament};

@@ -1,5 +1,6 @@
 #include "activities/crafting/GamePlaySceneNeckleMaking.h"
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -40,6 +41,7 @@ void GamePlaySceneNeckleMaking::buildScene() {
 
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, kGirlFile);
+    princess::dressPrincess(girlNode);
 
     necklace = sprite(rootNode, "Neckle");
     for (int i = 0; i < 3; ++i) stoneItems[size_t(i)] = sprite(necklace, "stoneitem" + std::to_string(i));
