@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/settings.h"
@@ -85,18 +86,48 @@ constexpr Vec2 kLensPosition{-34.16f, 88.4f};
 constexpr Vec2 kDressPosition{236.91f, 3.1f};
 constexpr Vec2 kLowerDressPosition{567.73f, 20.29f};
 
+// The salon's hair sits in the hair bone behind her face, 1.6 times its picture's size and
+// 20 above the face's middle. Where she has no hair bone, her hair is drawn behind the face
+// bone ("hairBack", with a "fringe" on the face): the chosen hair takes its place there.
+constexpr float kHairScale = 1.6f;
+constexpr float kHairAboveFace = 20.0f;
+
 void dressHair(Node* girl) {
     const std::string picture = hairPicture();
-    Sprite* hair = find(girl, {"HairBone", "HairFull"});
-    if (!hair || picture.empty()) return;
-    wear(hair, picture);
-    hair->setPosition(kHairPosition);
-    for (int k = 1; k <= 3; ++k)
-        if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
+    if (picture.empty()) return;
+    if (Sprite* hair = find(girl, {"HairBone", "HairFull"})) {
+        wear(hair, picture);
+        hair->setPosition(kHairPosition);
+        for (int k = 1; k <= 3; ++k)
+            if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
+        return;
+    }
+    Sprite* back = find(girl, {"hairBack"});
+    Node* face = back ? back->parent()->childByName("FaceBone") : nullptr;
+    if (!face) return;
+    wear(back, picture);
+    back->setScale(kHairScale * face->scaleX());
+    back->setPosition(face->position().x, face->position().y + kHairAboveFace * face->scaleY());
+    if (Node* fringe = face->childByName("fringe")) fringe->setVisible(false);
+}
+
+// A part is found by its name in the scene where it is chosen, or by the picture it shows
+// where another drawing of her names it otherwise (the dressing room's "lips", the
+// salon's "mouth").
+Sprite* findShowing(Node* girl, std::initializer_list<std::string_view> path,
+                    std::initializer_list<std::string_view> pictures) {
+    if (Sprite* part = find(girl, path)) return part;
+    std::vector<Node*> queue{girl};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        auto* s = dynamic_cast<Sprite*>(queue[i]);
+        if (s && std::find(pictures.begin(), pictures.end(), s->picture()) != pictures.end()) return s;
+        for (const auto& child : queue[i]->children()) queue.push_back(child.get());
+    }
+    return nullptr;
 }
 
 void dressFace(Node* girl) {
-    wear(find(girl, {"FaceBone", "lip1"}), pictureOf(4, 0));
+    wear(findShowing(girl, {"FaceBone", "lip1"}, {"MakeUp/girl/lips.png", "spa/girl/mouth.png"}), pictureOf(4, 0));
     wear(find(girl, {"FaceBone", "item2"}), pictureOf(4, 1));
     if (Sprite* lens = find(girl, {"lenBone", "len"}); lens && !pictureOf(4, 2).empty()) {
         wear(lens, pictureOf(4, 2));
