@@ -164,10 +164,7 @@ std::vector<Expected> expectedCrown() {
 using playthrough::findNode;
 using playthrough::named;
 
-class CrownPlaythrough : public playthrough::LevelSuite<7> {
-protected:
-    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
-};
+using CrownPlaythrough = playthrough::LevelSuite<7>;
 
 TEST_F(CrownPlaythrough, RunsToTheEndWithNothingMissing) {
     playthrough::expectRanToTheEndOn(*run, "GamePlaySceneCrownMaking");

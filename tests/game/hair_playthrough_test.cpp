@@ -150,10 +150,7 @@ std::vector<Expected> expectedSalon() {
 using playthrough::findNode;
 using playthrough::named;
 
-class HairPlaythrough : public playthrough::LevelSuite<3> {
-protected:
-    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
-};
+using HairPlaythrough = playthrough::LevelSuite<3>;
 
 TEST_F(HairPlaythrough, RunsToTheEndWithNothingMissing) {
     playthrough::expectRanToTheEndOn(*run, "GamePlaySceneHairStyling");

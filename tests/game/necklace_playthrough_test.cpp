@@ -135,10 +135,7 @@ std::vector<Expected> expectedNecklace() {
 using playthrough::findNode;
 using playthrough::findPath;
 
-class NecklacePlaythrough : public playthrough::LevelSuite<8> {
-protected:
-    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
-};
+using NecklacePlaythrough = playthrough::LevelSuite<8>;
 
 TEST_F(NecklacePlaythrough, RunsToTheEndWithNothingMissing) {
     playthrough::expectRanToTheEndOn(*run, "GamePlaySceneNeckleMaking");

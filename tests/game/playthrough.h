@@ -125,6 +125,8 @@ protected:
         run = &playthrough::level(Level);
         events = &run->events;
     }
+    // The trees of the script's `dump` lines, in order.
+    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
     // (testing::Test has a Run() of its own.)
     static inline const playthrough::Run* run = nullptr;
     static inline const std::vector<json>* events = nullptr;
