@@ -1,10 +1,10 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <vector>
-#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>

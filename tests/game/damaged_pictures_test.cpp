@@ -53,7 +53,7 @@ const Case kCases[] = {
 // The build's pack (scene files and generated pictures) as one folder of links, in which
 // one picture can be damaged without touching the pack itself.
 fs::path linkedPack(const fs::path& into) {
-    for (const fs::path root : {fs::path(GB_SOURCE_ASSETS), fs::path(GB_GENERATED_ASSETS)}) {
+    for (const fs::path& root : {fs::path(GB_SOURCE_ASSETS), fs::path(GB_GENERATED_ASSETS)}) {
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             const fs::path link = into / fs::relative(entry.path(), root);
             if (entry.is_directory()) fs::create_directories(link);
