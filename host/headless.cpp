@@ -36,7 +36,7 @@ HeadlessHost::HeadlessHost(const Options& options)
 HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
 
 bool HeadlessHost::prepare(std::string& error) {
-    if (!session_.prepare(error)) return false;
+    if (!shots_.ready(error) || !session_.prepare(error)) return false;
     const Options& o = session_.options();
     if (o.renderer == RendererKind::Software) {
         target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
