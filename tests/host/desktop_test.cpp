@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "engine/audio/mixer_audio.h"
+#include "engine/settings.h"
 #include "host/letterbox.h"
+#include "host/window_place.h"
 #include "host/options.h"
 #include "host/run_host.h"
 
@@ -52,6 +54,42 @@ TEST(Letterbox, TheScreenKeepsItsShapeAndTheMouseLandsWhereItShows) {
             EXPECT_FALSE(box.contains(box.x - 1, c.windowH / 2.0)) << "a bar is not the screen";
             EXPECT_EQ(box.toScreen(0, c.windowH / 2.0).x, 0.0f) << "a point on a bar is held at the edge";
         }
+    }
+}
+
+TEST(WindowPlace, TheWindowOpensOnADisplayWithItsTitleBarShowing) {
+    const std::vector<host::WindowRect> one = {{0, 0, 1280, 800}};
+    const std::vector<host::WindowRect> two = {{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* name;
+        int w, h;
+        std::optional<host::WindowPoint> remembered;
+        std::vector<host::WindowRect> displays;
+        host::WindowRect expected;
+    };
+    const Case cases[] = {
+        {"first run: centred below its title bar", 960, 640, std::nullopt, one, {160, 95, 960, 640}},
+        {"taller than the display: smaller, proportions kept", 640, 1400, std::nullopt, one, {464, 30, 352, 770}},
+        {"remembered place", 960, 640, host::WindowPoint{50, 70}, one, {50, 70, 960, 640}},
+        {"remembered above the top: pulled down", 960, 640, host::WindowPoint{50, -200}, one, {50, 30, 960, 640}},
+        {"remembered past the right edge: pulled in", 960, 640, host::WindowPoint{900, 100}, one, {320, 100, 960, 640}},
+        {"on the second display", 960, 640, host::WindowPoint{1500, 200}, two, {1500, 200, 960, 640}},
+        {"its display is gone: back on the first", 960, 640, host::WindowPoint{1500, 200}, one, {320, 160, 960, 640}},
+        {"larger than the second display", 3000, 2000, host::WindowPoint{1300, 100}, two, {1300, 30, 1575, 1050}},
+        {"no display reported", 960, 640, std::nullopt, {}, {0, 30, 960, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::WindowRect got = host::placeWindow(c.w, c.h, c.remembered, c.displays, 30);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.w, c.expected.w);
+        EXPECT_EQ(got.h, c.expected.h);
+        if (c.displays.empty()) continue;
+        bool onOne = false;
+        for (const host::WindowRect& d : c.displays)
+            onOne = onOne || (got.x >= d.x && got.x + got.w <= d.x + d.w && got.y - 30 >= d.y && got.y + got.h <= d.y + d.h);
+        EXPECT_TRUE(onOne) << "the window and its title bar fit on a display";
     }
 }
 
@@ -111,17 +149,35 @@ std::vector<Json> lastSettings(const std::string& trace) {
 
 bool runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// A virtual X server of the given size for the length of a test.
+class VirtualDisplay {
+public:
+    VirtualDisplay(const test::TempFolder& dir, const char* size, int number) : pidFile_(dir / "xvfb.pid") {
+        name_ = ":" + std::to_string(number + ::getpid() % 100);
+        std::string xvfb = "Xvfb " + name_ + " -screen 0 " + size + " -nolisten tcp >/dev/null 2>&1 & echo $! > " +
+                           pidFile_.string();
+        started_ = std::system(xvfb.c_str()) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ~VirtualDisplay() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
+    bool started() const { return started_; }
+    const std::string& name() const { return name_; }
+
+private:
+    fs::path pidFile_;
+    std::string name_;
+    bool started_ = false;
+};
+
 // A real window under a virtual X server, driven by X events, recorded; the recording
 // replayed headless reaches the same scenes and leaves the same stored settings.
 TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
     test::TempFolder dir;
-    const std::string display = ":" + std::to_string(90 + ::getpid() % 100);
-    std::string xvfb = "Xvfb " + display + " -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                       (dir / "xvfb.pid").string();
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    VirtualDisplay x(dir, "1280x800x24", 90);
+    ASSERT_TRUE(x.started());
+    const std::string& display = x.name();
     const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
     // The player, in real time: past the splash, Play, the map, the first level, home.
     std::string script = env + "sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
@@ -140,7 +196,6 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
         {GB_HOST_EXE, "--data", (dir / "window").string(), "--seed", "11", "--record", (dir / "rec.script").string(),
          "--trace", (dir / "window.jsonl").string(), "--quit-after", "22"},
         "", dir, windowEnv);
-    std::system(("kill $(cat " + (dir / "xvfb.pid").string() + ") 2>/dev/null").c_str());
     ASSERT_EQ(window.status, 0) << window.err;
 
     std::string recorded = test::readFile(dir / "rec.script");
@@ -157,6 +212,91 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     EXPECT_GE(played.size(), 4u) << "the window reached the map at least";
     EXPECT_EQ(scenesOf(replay.out), played);
     EXPECT_EQ(lastSettings(replay.out), lastSettings(test::readFile(dir / "window.jsonl")));
+}
+
+// The window opens where the last run left it, as large and as fullscreen, on a display
+// that is there now, and never with its title bar above the top of the screen.
+TEST(Desktop, TheWindowComesBackAsItWasLeft) {
+    if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24", 190);
+    ASSERT_TRUE(x.started());
+    const std::string data = (dir / "data").string();
+    auto play = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {GB_HOST_EXE, "--data", data, "--quit-after", "0.3", "--mute"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+        test::HostRun run = test::runProgram(args, "", dir, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "nothing on standard error without --verbose";
+    };
+    struct Left {
+        int x, y, w, h;
+        bool fullscreen;
+    };
+    auto left = [&] {
+        engine::Settings store(data);
+        return Left{store.getInt("window.x", -1), store.getInt("window.y", -1), store.getInt("window.width", -1),
+                    store.getInt("window.height", -1), store.getBool("window.fullscreen", true)};
+    };
+
+    play({"--screen", "640x1400"});  // taller than the display
+    Left tall = left();
+    EXPECT_GE(tall.y, 20) << "room for a title bar above it";
+    EXPECT_LE(tall.y + tall.h, 800);
+    EXPECT_NEAR(double(tall.w) / tall.h, 640.0 / 1400.0, 0.01);
+    EXPECT_FALSE(tall.fullscreen);
+
+    {
+        engine::Settings store(data);  // as if the window had been on a display that is gone
+        store.setInt("window.x", 4000);
+        store.setInt("window.width", 700);
+        store.setInt("window.height", 500);
+    }
+    play({});
+    Left back = left();
+    EXPECT_EQ(back.w, 700);
+    EXPECT_EQ(back.h, 500);
+    EXPECT_EQ(back.y, tall.y);
+    EXPECT_LE(back.x + back.w, 1280) << "on the display there is";
+
+    play({"--fullscreen"});
+    EXPECT_TRUE(left().fullscreen);
+    play({});
+    Left still = left();
+    EXPECT_TRUE(still.fullscreen) << "fullscreen again, as the last run ended";
+    EXPECT_EQ(still.w, 700) << "the size outside fullscreen is kept";
+    play({"--windowed"});
+    EXPECT_FALSE(left().fullscreen);
+}
+
+// libasound's own lines stay off the terminal; --verbose says once that there is no device.
+TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
+    if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24", 290);
+    ASSERT_TRUE(x.started());
+    std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=alsa"};
+#if defined(__SANITIZE_ADDRESS__)
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    const bool noCard = !fs::exists("/proc/asound/card0");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> args = {GB_HOST_EXE, "--data", (dir / "data").string(), "--quit-after", "0.2"};
+        if (verbose) args.push_back("--verbose");
+        test::HostRun run = test::runProgram(args, "", dir, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+        size_t lines = 0;
+        for (size_t at = run.err.find("no sound device"); at != std::string::npos;
+             at = run.err.find("no sound device", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, verbose && noCard ? 1u : 0u) << run.err;
+    }
 }
 
 // Installed under a prefix, the game finds its own asset pack there, and a desktop finds
