@@ -299,25 +299,109 @@ TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
     }
 }
 
-// Installed under a prefix, the game finds its own asset pack there, and a desktop finds
-// its entry and icon.
-TEST(Desktop, TheInstalledGameFindsItsAssets) {
+const fs::path kSource = fs::path(GB_SOURCE_ASSETS).parent_path();
+const std::string kAppId = "com.orvelworks.GlimmerbrookStories";
+
+// What a desktop, its menus and software centres look for, under PREFIX.
+std::vector<std::string> desktopFiles() {
+    std::vector<std::string> files = {"bin/glimmerbrook", "share/applications/" + kAppId + ".desktop",
+                                      "share/metainfo/" + kAppId + ".metainfo.xml",
+                                      "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
+                                      "share/man/man6/glimmerbrook.6.gz", "share/glimmerbrook/assets/scenes/Spa.csb",
+                                      "share/glimmerbrook/assets/home.png"};
+    for (const char* size : {"48x48", "64x64", "128x128", "256x256"})
+        files.push_back(std::string("share/icons/hicolor/") + size + "/apps/" + kAppId + ".png");
+    return files;
+}
+
+// make install and make uninstall under a prefix: the stripped game finds its own asset pack
+// there, a desktop finds its entry, metainfo, icons and manual page, and uninstall takes away
+// every file install put there.
+TEST(Desktop, InstallAndUninstallUnderAPrefix) {
     test::TempFolder dir;
     const fs::path prefix = dir / "prefix";
-    ASSERT_TRUE(runs("cmake --install " GB_BUILD_DIR " --prefix " + prefix.string()));
-    EXPECT_TRUE(fs::exists(prefix / "share/applications/glimmerbrook.desktop"));
-    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/256x256/apps/glimmerbrook.png"));
-    EXPECT_TRUE(fs::exists(prefix / "share/glimmerbrook/assets/scenes/Spa.csb"));
-    EXPECT_TRUE(fs::exists(prefix / "share/glimmerbrook/assets/home.png"));
+    test::HostRun install = test::runProgram(
+        {(kSource / "tools/desktop/install.sh").string(), GB_BUILD_DIR, prefix.string()}, "", dir);
+    ASSERT_EQ(install.status, 0) << install.err;
+    for (const std::string& file : desktopFiles()) EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/manifest.json"));
+    const std::string exe = (prefix / "bin/glimmerbrook").string();
+    if (runs("command -v file")) {
+        test::HostRun kind = test::runProgram({"file", "-b", exe}, "", dir);
+        EXPECT_NE(kind.out.find(", stripped"), std::string::npos) << kind.out;
+    }
+
+    test::HostRun version = test::runProgram({exe, "--version"}, "", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(host::versionText()) + "\n");
+    test::HostRun help = test::runProgram({exe, "-h"}, "", dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, host::usageText());
+    // The manual page names every option the help names.
+    test::HostRun man = test::runProgram({"gzip", "-dc", (prefix / "share/man/man6/glimmerbrook.6.gz").string()}, "", dir);
+    ASSERT_EQ(man.status, 0) << man.err;
+    std::string page;
+    for (char c : man.out)
+        if (c != '\\') page += c;
+    const std::string usage = host::usageText();
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        std::string option = usage.substr(at, end - at);
+        EXPECT_NE(page.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+
     test::writeFile(dir / "smoke.script", "wait 8\ntap 480 172\nwait 3\n");
-    test::HostRun run = test::runProgram({(prefix / "bin/glimmerbrook").string(), "--headless", "--script",
-                                          (dir / "smoke.script").string(), "--data", (dir / "data").string(),
-                                          "--trace", "-"},
-                                         "", dir);
+    test::HostRun run = test::runProgram(
+        {exe, "--headless", "--script", (dir / "smoke.script").string(), "--data", (dir / "data").string(), "--trace", "-"},
+        "", dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(test::eventsOf(test::traceEvents(run.out), "missing").empty()) << run.out.substr(0, 2000);
     EXPECT_NE(run.out.find("GamePlaySceneSelection"), std::string::npos);
+
+    test::HostRun uninstall = test::runProgram(
+        {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
+         (kSource / "tools/desktop/uninstall.cmake").string()},
+        "", dir);
+    ASSERT_EQ(uninstall.status, 0) << uninstall.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        if (!entry.is_directory()) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.front();
+    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook")) << "the game's own folder goes too";
+    test::HostRun again = test::runProgram(
+        {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
+         (kSource / "tools/desktop/uninstall.cmake").string()},
+        "", dir);
+    EXPECT_NE(again.status, 0) << "nothing to uninstall is an error";
+    EXPECT_NE(again.err.find("no install manifest"), std::string::npos) << again.err;
+}
+
+// make deb: the package's name and files, under /usr (its dependencies come from
+// dpkg-shlibdeps, left out here as it is the slow part).
+TEST(Desktop, TheDebianPackageHoldsTheGameUnderUsr) {
+    if (!runs("command -v cpack") || !runs("command -v dpkg-deb")) GTEST_SKIP() << "needs cpack and dpkg-deb";
+    test::TempFolder dir;
+    test::HostRun pack = test::runProgram({"cpack", "--config", std::string(GB_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                                           (dir / "work").string(), "-D", "CPACK_OUTPUT_FILE_PREFIX=" + (dir / "out").string(),
+                                           "-D", "CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF", "-D",
+                                           "CPACK_DEBIAN_COMPRESSION_TYPE=gzip"},
+                                          "", dir);
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty());
+    EXPECT_EQ(deb.filename().string().rfind("glimmerbrook_", 0), 0u) << deb;
+    test::HostRun fields = test::runProgram({"dpkg-deb", "-f", deb.string(), "Package", "Section", "Version"}, "", dir);
+    EXPECT_NE(fields.out.find("Package: glimmerbrook\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
+    test::HostRun list = test::runProgram({"dpkg-deb", "-c", deb.string()}, "", dir);
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const std::string& file : desktopFiles())
+        EXPECT_NE(list.out.find(" ./usr/" + file + "\n"), std::string::npos) << file;
+    EXPECT_EQ(list.out.find("install_manifest"), std::string::npos);
+    EXPECT_EQ(list.out.find("manifest.json"), std::string::npos);
+    EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos);
 }
 
 } // namespace
