@@ -36,6 +36,8 @@ constexpr const char* kWindowHeight = "window.height";
 constexpr const char* kWindowFullscreen = "window.fullscreen";
 // Until the window manager reports its frame, the title bar is taken to be this high.
 constexpr int kTitleBarGuess = 40;
+// Smaller than this a child cannot hit a button; a stored size outside these is ignored.
+constexpr int kMinWindowW = 240, kMinWindowH = 160, kMostWindowSide = 16384;
 
 // A portrait screen would squeeze the landscape game: the game is told the largest screen
 // of its own proportions that fits, and the window shows it with bars above and below.
@@ -110,6 +112,7 @@ public:
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
+        SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         // A machine without a graphics driver (a virtual display) still gets a picture.
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -246,9 +249,11 @@ private:
     void placeWindow() {
         engine::Settings& store = engine::settings();
         int w = windowW_, h = windowH_;
-        if (!options_.screenGiven) {
-            w = store.getInt(kWindowWidth, w);
-            h = store.getInt(kWindowHeight, h);
+        if (int sw = store.getInt(kWindowWidth, 0), sh = store.getInt(kWindowHeight, 0);
+            !options_.screenGiven && sw >= kMinWindowW && sh >= kMinWindowH && sw <= kMostWindowSide &&
+            sh <= kMostWindowSide) {
+            w = sw;
+            h = sh;
         }
         std::optional<WindowPoint> at;
         constexpr int kNone = std::numeric_limits<int>::min();

@@ -271,6 +271,10 @@ TEST(Desktop, TheWindowComesBackAsItWasLeft) {
     EXPECT_EQ(still.w, 700) << "the size outside fullscreen is kept";
     play({"--windowed"});
     EXPECT_FALSE(left().fullscreen);
+
+    engine::Settings(data).setInt("window.width", 3);  // a size no window can be used at
+    play({});
+    EXPECT_EQ(left().w, 960) << "the first size again";
 }
 
 // libasound's own lines stay off the terminal; --verbose says once that there is no device.
