@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure game build play test asan-test bench fuzz install uninstall deb clean
+.PHONY: setup configure game-files build play test asan-test bench fuzz install uninstall deb clean
 
 setup:
 	@tools/setup.sh
@@ -15,15 +15,17 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
-# Only what playing and installing need: the game, its asset pack, icons and manual page.
-game: configure
+# Only what installing needs: the game, its asset pack, icons and manual page.
+game-files: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target glimmerbrook desktop_files
 
 # Everything: also the tests, benchmarks and fuzz replays.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: game
+# Only what playing needs: the game and its asset pack.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target glimmerbrook
 	@tools/play.sh $(BUILD)
 
 test: build
@@ -37,14 +39,14 @@ asan-test: setup
 # The stripped game, its asset pack, menu entry, metainfo, icons and manual page under
 # PREFIX (default /usr/local; DESTDIR is honoured). The list of what was put there is kept
 # beside the pack, for `make uninstall PREFIX=...`.
-install: game
+install: game-files
 	@tools/desktop/install.sh $(BUILD) $(PREFIX)
 
 uninstall:
 	@cmake -DMANIFEST="$(DESTDIR)$(PREFIX)/share/glimmerbrook/install_manifest.txt" -P tools/desktop/uninstall.cmake
 
 # A Debian package of the game (build/package/glimmerbrook_VERSION_ARCH.deb).
-deb: game
+deb: game-files
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@ls $(BUILD)/package/*.deb
 

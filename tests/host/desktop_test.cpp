@@ -362,6 +362,12 @@ TEST(Desktop, InstallAndUninstallUnderAPrefix) {
     EXPECT_TRUE(test::eventsOf(test::traceEvents(run.out), "missing").empty()) << run.out.substr(0, 2000);
     EXPECT_NE(run.out.find("GamePlaySceneSelection"), std::string::npos);
 
+    // A manifest that names a file outside the prefix does not take that file away.
+    test::writeFile(dir / "outside.txt", "mine");
+    {
+        std::ofstream manifest(prefix / "share/glimmerbrook/install_manifest.txt", std::ios::app);
+        manifest << (prefix / ".." / "outside.txt").string() << "\n";
+    }
     test::HostRun uninstall = test::runProgram(
         {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
          (kSource / "tools/desktop/uninstall.cmake").string()},
@@ -372,6 +378,7 @@ TEST(Desktop, InstallAndUninstallUnderAPrefix) {
         if (!entry.is_directory()) left.push_back(entry.path().string());
     EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.front();
     EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook")) << "the game's own folder goes too";
+    EXPECT_TRUE(fs::exists(dir / "outside.txt"));
     test::HostRun again = test::runProgram(
         {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
          (kSource / "tools/desktop/uninstall.cmake").string()},
