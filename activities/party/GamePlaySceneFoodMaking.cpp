@@ -57,7 +57,7 @@ void GamePlaySceneFoodMaking::buildScene() {
     // on the plate, the ones before it already in the pan (frame 0 would take the oil, the
     // chicken and the nuggets back to the start of the level).
     nuggetFrame = {950, 988, 1026};
-    nuggetHome = {Vec2{592.87f, 197.95f}, Vec2{673.18f, 166.32f}, Vec2{684.28f, 209.3f}};
+    nuggetHome = {Vec2{556, 195}, Vec2{640, 195}, Vec2{724, 195}};
 
     cuttingVegBg = childOrReport(rootNode, "CuttingVegBg", kMainFile);
     cuttingTimeline = engine::runHeldTimeline(cuttingVegBg, kCuttingFile);
@@ -72,7 +72,7 @@ void GamePlaySceneFoodMaking::buildScene() {
     // Likewise decorations 1 and 2: frame 0 would take the items off the screen and the
     // ones already placed off the dish.
     decoFrame = {240, 266, 292, 320};
-    decoHome = {Vec2{50, 459.55f}, Vec2{50, 367.21f}, Vec2{50, 272.95f}, Vec2{50, 171.77f}};
+    decoHome = {Vec2{50, 470}, Vec2{50, 370}, Vec2{50, 270}, Vec2{50, 170}};
 }
 
 void GamePlaySceneFoodMaking::startScene() {

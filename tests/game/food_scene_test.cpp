@@ -327,10 +327,10 @@ TEST_F(Kitchen, AReleasedNuggetOrDecorationFliesBackIn03sAndStaysPickable) {
     const Case cases[] = {
         {"nugget 1", &Kitchen::nuggetOneReady, [](Food& f) { return f.nuggets[1]; },
          [](Food& f) { return f.nuggetPickable[1]; }, [](Food& f) { return f.nuggetDragging[1]; },
-         {673.18f, 166.32f}, "FootMaking", "NugtAni1"},
+         {640, 195}, "FootMaking", "NugtAni1"},
         {"decoration 2", &Kitchen::decorationTwoReady, [](Food& f) { return f.decoItems[2]; },
          [](Food& f) { return f.decoPickable[2]; }, [](Food& f) { return f.decoDragging[2]; },
-         {50, 272.95f}, "DecoBg", "itemAni2"},
+         {50, 270}, "DecoBg", "itemAni2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
