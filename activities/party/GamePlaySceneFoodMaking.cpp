@@ -171,7 +171,10 @@ void GamePlaySceneFoodMaking::pourOil() {
 
 void GamePlaySceneFoodMaking::turnPlate() {
     handPointer->setVisible(false);
-    tools[kNuggetPlate]->runAction(engine::rotateBy(3.0f, kPlateTurn));
+    // Poured, the plate goes back down onto the table rather than hanging tilted in the air
+    // while the nuggets fry.
+    tools[kNuggetPlate]->runAction(
+        engine::sequence({engine::rotateBy(3.0f, kPlateTurn), engine::rotateBy(kPlateBack, -kPlateTurn)}));
     toolEnabled[kNuggetPlate] = false;
     runAction(engine::timed({{1.5f, [this] {
                                   rootTimeline->play("SpoonComing", false);
@@ -189,10 +192,7 @@ void GamePlaySceneFoodMaking::fry() {
     rootTimeline->play("SpoonWorking", false);
     toolEnabled[kSpoon] = false;
     runAction(engine::timed({{0.5f, [this] { playEffect("sounds/fry-sound.mp3", true); }},
-                             {4.0f, [this] {
-                                  stopAllEffect();
-                                  tools[kNuggetPlate]->runAction(engine::rotateBy(3.0f, -kPlateTurn));
-                              }},
+                             {4.0f, [this] { stopAllEffect(); }},
                              {3.0f, [this] {
                                   tools[kNuggetPlate]->setVisible(false);
                                   rootTimeline->play("RemoveNugtItem", false);
