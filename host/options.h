@@ -19,6 +19,7 @@ struct Options {
     std::optional<uint64_t> seed;  // none: from the clock
     int screenWidth = 960;
     int screenHeight = 640;
+    bool screenGiven = false; // --screen was on the command line (the window takes its size)
     std::string promoHost;
     std::string privacyHost;
     std::optional<ShellMode> shell;  // none: auto in the window, manual headless
@@ -27,11 +28,12 @@ struct Options {
     double quitAfter = -1;    // window: end after that many seconds (negative: never)
     std::string contactSheet; // a sheet of every screenshot in the shots folder
     std::optional<int> banner; // window: the banner height the stand-in shell reports (none: no banner)
-    bool fullscreen = false;  // window: start fullscreen
+    std::optional<bool> fullscreen; // window: --fullscreen or --windowed (none: as the last run left it)
     bool mute = false;        // no sound at all; stored settings untouched
     std::string record;       // window: write what is played as a headless script
     bool verbose = false;     // the game's log lines on standard error too
     bool help = false;
+    bool version = false;
 
     ShellMode shellMode() const { return shell.value_or(headless ? ShellMode::Manual : ShellMode::Auto); }
 };
@@ -49,5 +51,7 @@ ParsedOptions parseOptions(int argc, char** argv);
 bool isHostAndPort(const std::string& text);
 
 const char* usageText();
+// "glimmerbrook VERSION", the line --version prints.
+const char* versionText();
 
 } // namespace host
