@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "engine/audio/mixer_audio.h"
+#include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
 #include "engine/files.h"
 #include "engine/render/sdl_renderer.h"
@@ -93,7 +94,10 @@ public:
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer_ = std::make_unique<engine::SdlRenderer>(sdl_);
-        audio_ = std::make_unique<engine::MixerAudio>();
+        if (options_.audioBackend == AudioBackend::Phone)
+            audio_ = std::make_unique<engine::OpenAlAudio>(engine::OpenAlAudio::Output::Device);
+        else
+            audio_ = std::make_unique<engine::MixerAudio>();
         audio_->setMuted(options_.mute);
         engine::setAudio(audio_.get());
         return true;
@@ -114,6 +118,7 @@ public:
             pumpEvents();
             if (quit_) break;
             session_.frame();
+            audio_->advance(frameSeconds);
             draw();
             if (session_.endRequested()) break;
             if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) break;
@@ -294,7 +299,7 @@ private:
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
-    std::unique_ptr<engine::MixerAudio> audio_;
+    std::unique_ptr<engine::Audio> audio_;
     bool quit_ = false;
     bool fingerDown_ = false;
     bool background_ = false;
