@@ -66,7 +66,7 @@ OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(ou
         return;
     }
     const ALCint loopbackAttributes[] = {ALC_FREQUENCY,       kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                         ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_HRTF_SOFT,           ALC_FALSE,
+                                         ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_HRTF_SOFT,           ALC_FALSE,
                                          0};
     context_ = alcCreateContext(device_, output == Output::Loopback ? loopbackAttributes : nullptr);
     if (!context_ || !alcMakeContextCurrent(context_)) {
@@ -145,12 +145,18 @@ void OpenAlAudio::advance(double seconds) {
     owedFrames_ += seconds * kLoopbackRate;
     auto frames = size_t(owedFrames_);
     owedFrames_ -= double(frames);
-    rendered_.resize(frames * 2);
     if (frames == 0) return;
-    renderSamples_(device_, rendered_.data(), ALCsizei(frames));
+    mix_.resize(frames * 2);
+    renderSamples_(device_, mix_.data(), ALCsizei(frames));
     if (!wav_) return;
-    if constexpr (std::endian::native == std::endian::big)
-        for (int16_t& s : rendered_) s = int16_t(uint16_t(s) << 8 | uint16_t(s) >> 8);
+    // Mixed as floats and rounded here, as OpenAL's own 16-bit output would be dithered:
+    // silence stays all zeros.
+    rendered_.resize(mix_.size());
+    for (size_t i = 0; i < mix_.size(); ++i) {
+        auto s = int16_t(std::lround(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
+        if constexpr (std::endian::native == std::endian::big) s = int16_t(uint16_t(s) << 8 | uint16_t(s) >> 8);
+        rendered_[i] = s;
+    }
     if (std::fwrite(rendered_.data(), sizeof(int16_t), rendered_.size(), wav_) != rendered_.size()) {
         if (wavOk_) log("sound file \"%s\" cannot be written", wavPath_.c_str());
         wavOk_ = false;

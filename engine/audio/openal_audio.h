@@ -79,6 +79,7 @@ private:
     bool wavOk_ = true;
     uint64_t wavFrames_ = 0;
     double owedFrames_ = 0;
+    std::vector<float> mix_;
     std::vector<int16_t> rendered_;
 };
 
