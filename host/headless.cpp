@@ -9,11 +9,10 @@
 #include <SDL.h>
 
 #include "engine/audio.h"
-#include "engine/audio/mixer_audio.h"
-#include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
 #include "engine/net/network.h"
 #include "engine/render/offscreen_target.h"
+#include "host/audio_choice.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
 #include "host/session.h"
@@ -39,16 +38,9 @@ bool HeadlessHost::prepare(std::string& error) { return session_.prepare(error);
 
 bool HeadlessHost::start() {
     // Every sound is decoded, as in the window, but no device plays it: a sound that does
-    // not load is reported the same way, and no device timing enters the run. The phone's
-    // backend mixes into memory on the game's clock.
+    // not load is reported the same way, and no device timing enters the run.
     const Options& o = session_.options();
-    if (o.audioBackend == AudioBackend::Phone) {
-        audio_ = std::make_unique<engine::OpenAlAudio>(engine::OpenAlAudio::Output::Loopback, o.audioFile);
-    } else {
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
-    }
-    audio_->setMuted(o.mute);
+    audio_ = makeAudio(o);
     engine::setAudio(audio_.get());
     target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
     session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });

@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "app/app.h"
-#include "engine/audio/mixer_audio.h"
-#include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
 #include "engine/files.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/texture.h"
+#include "host/audio_choice.h"
 #include "host/letterbox.h"
 #include "host/recorder.h"
 #include "host/session.h"
@@ -94,11 +93,7 @@ public:
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer_ = std::make_unique<engine::SdlRenderer>(sdl_);
-        if (options_.audioBackend == AudioBackend::Phone)
-            audio_ = std::make_unique<engine::OpenAlAudio>(engine::OpenAlAudio::Output::Device);
-        else
-            audio_ = std::make_unique<engine::MixerAudio>();
-        audio_->setMuted(options_.mute);
+        audio_ = makeAudio(options_);
         engine::setAudio(audio_.get());
         return true;
     }
