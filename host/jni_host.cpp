@@ -55,6 +55,10 @@ JNIEXPORT void JNICALL GB_RENDERER(nativeRender)(JNIEnv*, jclass) {
     phone->frame();
 }
 
+// A new GL context is current (the first, or one made after the surface was lost): what was
+// uploaded to the old one is gone. The phone host draws off-screen, so nothing is owed yet.
+JNIEXPORT void JNICALL GB_RENDERER(nativeSurfaceCreated)(JNIEnv*, jclass) {}
+
 JNIEXPORT void JNICALL GB_RENDERER(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     if (phone) phone->touchDown(id, x, y);
 }

@@ -21,6 +21,8 @@ public final class GlimmerbrookRenderer {
     public static native boolean nativeStart(String dataFolder, String assetFolder, int width, int height,
             String traceFile, String promoHost, String privacyHost);
     public static native void nativeRender();
+    /** A new GL context is current (onSurfaceCreated after the first): upload again. */
+    public static native void nativeSurfaceCreated();
     public static native void nativeTouchesBegin(int id, float x, float y);
     public static native void nativeTouchesMove(int id, float x, float y);
     public static native void nativeTouchesEnd(int id, float x, float y);
