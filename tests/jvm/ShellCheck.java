@@ -14,7 +14,9 @@ import java.util.List;
  * game sent, one per line, to the messages file. Exit status 1 when a message of the game
  * arrived on another thread than the render loop's. On the way it taps the main menu's
  * more-games button and writes each URL the game opened, one per line, to the URLs file;
- * the promotion host it starts with is PROMO_HOST.
+ * the promotion host it starts with is PROMO_HOST. Then it starts the game a second time in
+ * the same JVM, as an app whose activity is made again does, and prints how many
+ * messages of the game reached Java in its first seconds.
  *
  *   ShellCheck DATA_FOLDER ASSET_FOLDER TRACE_FILE MESSAGES_FILE URLS_FILE PROMO_HOST
  */
@@ -78,6 +80,12 @@ public final class ShellCheck extends DesktopShell {
         shell.frames(5);
         String scene = GlimmerbrookRenderer.nativeRunningScene();
         GlimmerbrookRenderer.nativeStop();
+        int firstRun = shell.messages.size();
+        if (!GlimmerbrookRenderer.nativeStart(args[0], args[1], 960, 640, "", "", "")) System.exit(3);
+        shell.frames(250);                  // into the main menu, which hides the banner
+        GlimmerbrookRenderer.nativeStop();
+        List<String> again = new ArrayList<>(shell.messages.subList(firstRun, shell.messages.size()));
+        shell.messages.subList(firstRun, shell.messages.size()).clear();
         try (PrintWriter out = new PrintWriter(args[3], StandardCharsets.UTF_8)) {
             for (String m : shell.messages) out.println(m);
         }
@@ -85,6 +93,7 @@ public final class ShellCheck extends DesktopShell {
             for (String u : shell.urls) out.println(u);
         }
         System.out.println("running scene: " + scene);
+        System.out.println("messages after the second start: " + again.size());
         if (shell.wrongThread > 0) {
             System.err.println(shell.wrongThread + " message(s) or URL(s) of the game arrived on another thread");
             System.exit(1);

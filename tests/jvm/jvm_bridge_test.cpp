@@ -127,6 +127,16 @@ TEST_F(JvmBridge, TheOpenedUrlAndTheStartsPromotionHostReachTheShell) {
     for (const Json& e : requests) EXPECT_EQ(e["url"].get<std::string>().rfind("http://127.0.0.1:9/", 0), 0u) << e;
 }
 
+// A game that ended took its shell link down; the next start in the same process (an
+// activity made again) must connect it again.
+TEST_F(JvmBridge, ASecondStartInTheSameProcessStillReachesJava) {
+    ASSERT_EQ(run_->status, 0) << run_->err;
+    const std::string key = "messages after the second start: ";
+    size_t at = run_->out.find(key);
+    ASSERT_NE(at, std::string::npos) << run_->out;
+    EXPECT_GT(std::stoi(run_->out.substr(at + key.size())), 0) << run_->out;
+}
+
 TEST_F(JvmBridge, TextThatIsNotJsonIsReportedAndDropped) {
     EXPECT_NE(run_->err.find("error: on line 1:"), std::string::npos) << run_->err;
     for (const Json& e : events("receive")) EXPECT_NE(e["name"], "this is not json");
