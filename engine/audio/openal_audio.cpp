@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/trace.h"
@@ -54,6 +55,9 @@ void writeWavHeader(std::FILE* f, uint64_t frames) {
 } // namespace
 
 OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(output) {
+    // OpenAL Soft prints its own errors on stderr (a machine without a sound card);
+    // what matters reaches the log below. ALSOFT_LOGLEVEL set outside still counts.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     if (output == Output::Loopback) {
         auto openLoopback = extension<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
         renderSamples_ = extension<LPALCRENDERSAMPLESSOFT>(nullptr, "alcRenderSamplesSOFT");
