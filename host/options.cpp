@@ -140,7 +140,6 @@ std::string checkCombination(const Options& o) {
     if (o.headless && o.fullscreen) return "--fullscreen works only in the window";
     if (!o.audioFile.empty() && o.audioBackend != AudioBackend::Phone)
         return "--audio-file needs --audio-backend phone (it writes what that backend plays)";
-    if (!o.headless && !o.audioFile.empty()) return "--audio-file works only with --headless";
     if (o.headless && !o.record.empty()) return "--record works only in the window (headless runs play a script)";
     return {};
 }
@@ -247,7 +246,7 @@ const char* usageText() {
            "  --mute                no sound at all, stored settings untouched (M switches in the window)\n"
            "  --audio-backend mixer|phone  what plays the sound: SDL_mixer, or OpenAL Soft as on the\n"
            "                        phone (default mixer)\n"
-           "  --audio-file FILE     headless, phone backend: write what is played as a WAV file\n"
+           "  --audio-file FILE     phone backend: also write what is played as a WAV file\n"
            "  --record FILE         window: write what is played as a script for --headless --script\n"
            "  --verbose             print the game's log lines on standard error\n"
            "keys in the window: mouse = finger, Esc or Backspace = back, F11 = fullscreen, M = sound\n";

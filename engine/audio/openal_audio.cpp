@@ -103,6 +103,7 @@ OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(ou
 
 OpenAlAudio::~OpenAlAudio() {
     closeWav();
+    listener_ = nullptr;
     if (!context_) return;
     for (Voice& v : voices_) {
         alSourceStop(v.source);
@@ -152,15 +153,16 @@ void OpenAlAudio::advance(double seconds) {
     if (frames == 0) return;
     mix_.resize(frames * 2);
     renderSamples_(device_, mix_.data(), ALCsizei(frames));
-    if (!wav_) return;
+    if (!wav_ && !listener_) return;
     // Mixed as floats and rounded here, as OpenAL's own 16-bit output would be dithered:
     // silence stays all zeros.
     rendered_.resize(mix_.size());
-    for (size_t i = 0; i < mix_.size(); ++i) {
-        auto s = int16_t(std::lround(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
-        if constexpr (std::endian::native == std::endian::big) s = int16_t(uint16_t(s) << 8 | uint16_t(s) >> 8);
-        rendered_[i] = s;
-    }
+    for (size_t i = 0; i < mix_.size(); ++i)
+        rendered_[i] = int16_t(std::lround(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
+    if (listener_) listener_(rendered_.data(), frames);
+    if (!wav_) return;
+    if constexpr (std::endian::native == std::endian::big)
+        for (int16_t& s : rendered_) s = int16_t(uint16_t(s) << 8 | uint16_t(s) >> 8);
     if (std::fwrite(rendered_.data(), sizeof(int16_t), rendered_.size(), wav_) != rendered_.size()) {
         if (wavOk_) log("sound file \"%s\" cannot be written", wavPath_.c_str());
         wavOk_ = false;

@@ -11,6 +11,7 @@
 #include <AL/alc.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,10 @@ public:
     bool wavOk() const { return wavOk_; }
     // Stops all sound where the system lets an app do so (the app in the background).
     void pauseDevice(bool paused);
+    // Loopback: each frame's mix, 16-bit stereo at kLoopbackRate, also goes here (a window
+    // plays it through its own sound device).
+    using MixListener = std::function<void(const int16_t* samples, size_t frames)>;
+    void setMixListener(MixListener listener) { listener_ = std::move(listener); }
 
     void setMuted(bool muted) override;
     void advance(double seconds) override;
@@ -79,6 +84,7 @@ private:
     bool wavOk_ = true;
     uint64_t wavFrames_ = 0;
     double owedFrames_ = 0;
+    MixListener listener_;
     std::vector<float> mix_;
     std::vector<int16_t> rendered_;
 };

@@ -74,7 +74,7 @@ TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
         {{"--headless", "--script", "a", "--quit-after", "2"}, "--quit-after works only in the window"},
         {{"--audio-backend", "sdl"}, "--audio-backend: expected mixer or phone"},
         {{"--headless", "--script", "a", "--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
-        {{"--audio-backend", "phone", "--audio-file", "x.wav"}, "--audio-file works only with --headless"},
+        {{"--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
     };
     for (const auto& c : cases) {
         auto p = parseOptions(c.args);
