@@ -2,12 +2,13 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+CROSS_BUILD ?= build-aarch64
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure game-files build play test asan-test bench fuzz install uninstall deb clean
+.PHONY: setup configure game-files build play test asan-test bench fuzz cross-check install uninstall deb clean
 
 setup:
 	@tools/setup.sh
@@ -59,5 +60,10 @@ fuzz: setup
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The phone's configuration cross-built for aarch64 and played under qemu-user against this
+# build (docs/android.md); it installs its cross compiler and arm64 libraries first.
+cross-check: build
+	@tools/cross/check.sh $(BUILD) $(CROSS_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD)

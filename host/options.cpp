@@ -99,6 +99,19 @@ const std::vector<OptionRule>& rules() {
         {"--fullscreen", false, [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
         {"--windowed", false, [](Options& o, const std::string&) { o.fullscreen = false; return std::string(); }},
         {"--mute", false, [](Options& o, const std::string&) { o.mute = true; return std::string(); }},
+        {"--audio-backend", true,
+         [](Options& o, const std::string& v) {
+             if (v == "mixer") o.audioBackend = AudioBackend::Mixer;
+             else if (v == "phone") o.audioBackend = AudioBackend::Phone;
+             else return "expected mixer or phone, got '" + v + "'";
+             return std::string();
+         }},
+        {"--audio-file", true,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             o.audioFile = v;
+             return std::string();
+         }},
         {"--verbose", false, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
         {"--record", true,
          [](Options& o, const std::string& v) {
@@ -129,6 +142,8 @@ std::string checkCombination(const Options& o) {
     if (o.headless && o.quitAfter >= 0) return "--quit-after works only in the window";
     if (o.headless && o.banner) return "--banner works only in the window (headless, the shell answers as the script says)";
     if (o.headless && o.fullscreen) return *o.fullscreen ? "--fullscreen works only in the window" : "--windowed works only in the window";
+    if (!o.audioFile.empty() && o.audioBackend != AudioBackend::Phone)
+        return "--audio-file needs --audio-backend phone (it writes what that backend plays)";
     if (o.headless && !o.record.empty()) return "--record works only in the window (headless runs play a script)";
     return {};
 }
@@ -234,6 +249,9 @@ const char* usageText() {
            "  --fullscreen          window: start fullscreen (F11 switches)\n"
            "  --windowed            window: start in a window (default: as the last run ended)\n"
            "  --mute                no sound at all, stored settings untouched (M switches in the window)\n"
+           "  --audio-backend mixer|phone  what plays the sound: SDL_mixer, or OpenAL Soft as on the\n"
+           "                        phone (default mixer)\n"
+           "  --audio-file FILE     phone backend: also write what is played as a WAV file\n"
            "  --record FILE         window: write what is played as a script for --headless --script\n"
            "  --verbose             print the game's log lines on standard error\n"
            "  -h, --help            print this help and exit\n"

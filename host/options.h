@@ -9,6 +9,8 @@ namespace host {
 
 // External: the real Java shell sits at the far end (the phone's native library).
 enum class ShellMode { Auto, Manual, External };
+// Mixer: SDL2_mixer. Phone: OpenAL Soft and libmpg123, as the phone's native library plays.
+enum class AudioBackend { Mixer, Phone };
 
 struct Options {
     bool headless = false;
@@ -30,6 +32,8 @@ struct Options {
     std::optional<int> banner; // window: the banner height the stand-in shell reports (none: no banner)
     std::optional<bool> fullscreen; // window: --fullscreen or --windowed (none: as the last run left it)
     bool mute = false;        // no sound at all; stored settings untouched
+    AudioBackend audioBackend = AudioBackend::Mixer;
+    std::string audioFile;    // phone backend: write what is played as a WAV file
     std::string record;       // window: write what is played as a headless script
     bool verbose = false;     // the game's log lines on standard error too
     bool help = false;

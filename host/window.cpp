@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
 #include "engine/files.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
+#include "host/audio_choice.h"
 #include "host/letterbox.h"
 #include "host/notice.h"
 #include "host/notice_view.h"
@@ -133,8 +133,7 @@ public:
         notices_ = std::make_unique<NoticeView>(sdl_);
         // The session has not started yet: the sound device's one line needs the echo now.
         engine::setLogEcho(options_.verbose);
-        audio_ = std::make_unique<engine::MixerAudio>();
-        audio_->setMuted(options_.mute);
+        audio_ = makeAudio(options_);
         engine::setAudio(audio_.get());
         return true;
     }
@@ -156,6 +155,7 @@ public:
             pumpEvents();
             if (quit_) break;
             session_.frame();
+            audio_->advance(frameSeconds);
             draw();
             if (!framePlaced_) keepTitleBarOnScreen();
             if (session_.endRequested()) break;
@@ -392,7 +392,7 @@ private:
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<NoticeView> notices_;
-    std::unique_ptr<engine::MixerAudio> audio_;
+    std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
     bool framePlaced_ = false;

@@ -77,11 +77,11 @@ void MixerAudio::haltMusic() {
 }
 
 void MixerAudio::applyMusicVolume(float volume) {
-    if (open_ && play_) Mix_VolumeMusic(muted_ ? 0 : mixerVolume(volume));
+    if (open_ && play_) Mix_VolumeMusic(muted() ? 0 : mixerVolume(volume));
 }
 
 void MixerAudio::setMuted(bool muted) {
-    muted_ = muted;
+    Audio::setMuted(muted);
     if (!open_ || !play_) return;
     Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
     Mix_VolumeMusic(muted ? 0 : mixerVolume(musicVolume()));

@@ -25,7 +25,7 @@ TEST(Options, EveryOptionIsRead) {
     auto p = parseOptions({"--headless", "--script=-", "--assets", "A", "--data", "D", "--trace", "-", "--seed",
                            "18446744073709551615", "--screen", "1280x720", "--promo-host", "promo.example:8080",
                            "--privacy-host", "[::1]:81", "--shell", "auto", "--shots", "S", "--start", "10",
-                           "--contact-sheet", "sheet.png"});
+                           "--contact-sheet", "sheet.png", "--audio-backend", "phone", "--audio-file", "w.wav"});
     ASSERT_TRUE(p.ok()) << p.error;
     const auto& o = p.options;
     EXPECT_EQ(o.script, "-");
@@ -41,6 +41,8 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.shots, "S");
     EXPECT_EQ(o.startLevel, 10);
     EXPECT_EQ(o.contactSheet, "sheet.png");
+    EXPECT_EQ(o.audioBackend, host::AudioBackend::Phone);
+    EXPECT_EQ(o.audioFile, "w.wav");
     EXPECT_TRUE(o.screenGiven);
 }
 
@@ -103,6 +105,9 @@ TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
         {{"--headless", "--script", "a", "--fullscreen"}, "--fullscreen works only in the window"},
         {{"-v"}, "unknown option '-v'"},
         {{"--version=2"}, "--version takes no value"},
+        {{"--audio-backend", "sdl"}, "--audio-backend: expected mixer or phone"},
+        {{"--headless", "--script", "a", "--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
+        {{"--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
     };
     for (const auto& c : cases) {
         auto p = parseOptions(c.args);
