@@ -3,8 +3,11 @@
 #include <EGL/egl.h>
 #include <SDL.h>
 
+#include <cstdio>
+#include <tuple>
+
 #include "app/app.h"
-#include "engine/audio.h"
+#include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
 #include "engine/render/gles_renderer.h"
 #include "engine/render/offscreen_target.h"
@@ -16,7 +19,7 @@ namespace host {
 struct PhoneHost::State {
     explicit State(const Options& options) : session(options) {}
     Session session;
-    engine::SilentAudio audio;
+    engine::OpenAlAudio audio{engine::OpenAlAudio::Output::Device};
     engine::GlesRenderer gles;
     // Where the game's screen sits on the GL surface, as of the last frame drawn.
     Letterbox box;
@@ -35,6 +38,14 @@ Options optionsOf(const PhoneStart& start) {
     o.screenWidth = start.width > 0 ? start.width : 960;
     o.screenHeight = start.height > 0 ? start.height : 640;
     if (start.seed) o.seed = start.seed;
+    // Checked as the command line checks them; one that is not a plain host is left out.
+    for (auto [given, kept, what] : {std::tuple{&start.promoHost, &o.promoHost, "promotion"},
+                                     std::tuple{&start.privacyHost, &o.privacyHost, "privacy"}}) {
+        if (given->empty()) continue;
+        if (isHostAndPort(*given)) *kept = *given;
+        else std::fprintf(stderr, "glimmerbrook: the %s host \"%s\" is not HOST or HOST:PORT; none is used\n", what,
+                          given->c_str());
+    }
     o.shell = ShellMode::External;
     // The trace, when asked for, is where the log lines go; stderr keeps the errors.
     o.headless = true;
@@ -68,7 +79,10 @@ PhoneHost::~PhoneHost() {
 
 void PhoneHost::frame() {
     // A paused game stands still, but the GL view still shows it whenever it asks.
-    if (!state_->paused) state_->session.frame();
+    if (!state_->paused) {
+        state_->session.frame();
+        state_->audio.advance(state_->session.director().frameInterval());
+    }
     draw();
 }
 
@@ -123,11 +137,13 @@ void PhoneHost::pause() {
     if (state_->paused) return;
     state_->paused = true;
     game::applicationDidEnterBackground();
+    state_->audio.pauseDevice(true);
 }
 
 void PhoneHost::resume() {
     if (!state_->paused) return;
     state_->paused = false;
+    state_->audio.pauseDevice(false);
     game::applicationWillEnterForeground();
 }
 

@@ -28,7 +28,7 @@ public final class DrawCheck {
         }
         check(TestGl.open(Integer.parseInt(args[2]), Integer.parseInt(args[3])), "the GL surface");
         GlimmerbrookRenderer.nativeSurfaceCreated();
-        check(GlimmerbrookRenderer.nativeStart(args[0], "", 960, 640, ""), "the start");
+        check(GlimmerbrookRenderer.nativeStart(args[0], "", 960, 640, "", "", ""), "the start");
         render(60);
         check(TestGl.save(args[1] + "/first.ppm"), "saving the first frame");
         check(TestGl.remake(), "the new context");
