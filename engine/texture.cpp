@@ -39,6 +39,8 @@ PixelsPtr own(SDL_Surface* surface) {
 Texture::Texture(SDL_Surface* surface, std::string path) : Texture(own(surface), std::move(path)) {}
 
 Texture::Texture(PixelsPtr pixels, std::string path) : pixels_(std::move(pixels)), path_(std::move(path)) {
+    static std::atomic<uint64_t> made{0};
+    serial_ = ++made;
     if (pixels_) size_ = {float(pixels_->w), float(pixels_->h)};
 }
 

@@ -45,6 +45,8 @@ public:
     Size size() const { return size_; }
     // Bumped whenever the pixels change, so renderers know to upload again.
     unsigned version() const { return version_; }
+    // Tells this texture from every other one of the run, even one at the same address.
+    uint64_t serial() const { return serial_; }
 
     // Renderer-owned data attached to this texture, released with it.
     void setRendererData(void* data, void (*release)(void*));
@@ -55,6 +57,7 @@ private:
     std::string path_;
     Size size_;
     unsigned version_ = 1;
+    uint64_t serial_;
     void* rendererData_ = nullptr;
     void (*releaseRendererData_)(void*) = nullptr;
 };

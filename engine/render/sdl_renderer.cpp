@@ -76,18 +76,25 @@ bool drawingSize(SDL_Renderer* renderer, int& w, int& h) {
 
 } // namespace
 
-void SdlRenderer::beginFrame() {
+void SdlRenderer::beginFrame(const SDL_Rect* area) {
     if (!renderer_) return;
     if (!drawingSize(renderer_, width_, height_)) width_ = height_ = 0;
     scaleX_ = float(width_) / kDesignWidth;
     scaleY_ = float(height_) / kDesignHeight;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, area);
+    if (area) {
+        // Clearing ignores the clip rectangle: fill just the area.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::drawFrame(const Director& director) {
-    beginFrame();
+void SdlRenderer::drawFrame(const Director& director, const SDL_Rect* area) {
+    beginFrame(area);
     drawItems(director.sceneOnScreen());
     float darkness = director.fadeDarkness();
     if (darkness > 0) {
@@ -96,6 +103,7 @@ void SdlRenderer::drawFrame(const Director& director) {
         black.opacity = uint8_t(std::lround(std::min(darkness, 1.0f) * 255));
         fillRect({0, 0, kDesignWidth, kDesignHeight}, black);
     }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderer::drawTree(Node* root) {

@@ -35,7 +35,9 @@ public:
 
     // Clears to black, draws the scene that is on screen in drawing order, then the fade's
     // black overlay. Does not present: the window host captures first, then presents.
-    void drawFrame(const Director& director);
+    // With `area` (pixels, origin top left), only that part of the output is drawn again
+    // and the rest is left as it was.
+    void drawFrame(const Director& director, const SDL_Rect* area = nullptr);
     // Clears and draws one tree without the fade (tests, tools).
     void drawTree(Node* root);
 
@@ -80,7 +82,7 @@ public:
     struct Upload;
 
 private:
-    void beginFrame();
+    void beginFrame(const SDL_Rect* area = nullptr);
     void drawItems(Node* root);
     SDL_FPoint toPixels(const Affine& world, Vec2 p) const;
     // Draws vertices_ (whole triangles).
