@@ -76,7 +76,7 @@ PixelsPtr decodePicture(const std::string& path, std::string& why);
 // one decoded is decoded again. Pictures that do not decode are not kept: each ask tries again.
 class DecodedPictures {
 public:
-    static constexpr size_t kDefaultBudget = size_t(64) << 20;
+    static constexpr size_t kDefaultBudget = size_t(32) << 20;
     explicit DecodedPictures(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // Null, with the reason in `why`, when the file cannot be read or does not decode.
