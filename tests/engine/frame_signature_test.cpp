@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "engine/render/frame_signature.h"
 #include "engine/render/offscreen_target.h"
@@ -45,21 +46,73 @@ Scenery build(Scene& scene) {
     return s;
 }
 
-bool sameSurfaces(SDL_Surface* a, SDL_Surface* b) {
-    for (int y = 0; y < a->h; ++y)
-        if (std::memcmp(static_cast<uint8_t*>(a->pixels) + y * a->pitch, static_cast<uint8_t*>(b->pixels) + y * b->pitch,
-                        size_t(a->w) * 4) != 0)
-            return false;
-    return true;
-}
-
 long areaOf(const std::vector<SDL_Rect>& areas) {
     long sum = 0;
     for (const SDL_Rect& r : areas) sum += long(r.w) * r.h;
     return sum;
 }
 
-TEST(FrameSignature, DrawingOnlyTheChangedAreasGivesTheWholeFrame) {
+// Something to draw on: SDL's software renderer on a surface (the headless host), or an
+// accelerated renderer drawing into a target texture (the window host), through SDL's
+// off-screen video driver; null when there is none.
+class Screen {
+public:
+    explicit Screen(bool accelerated) {
+        if (!accelerated) {
+            offscreen_ = std::make_unique<OffscreenTarget>(kW, kH);
+            renderer_ = offscreen_->renderer();
+            return;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        window_ = SDL_CreateWindow("frame signature test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+        sdl_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        SDL_RendererInfo info;
+        if (!sdl_ || SDL_GetRendererInfo(sdl_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return;
+        target_ = SDL_CreateTexture(sdl_, kPictureFormat, SDL_TEXTUREACCESS_TARGET, kW, kH);
+        if (!target_) return;
+        SDL_SetRenderTarget(sdl_, target_);
+        own_ = std::make_unique<SdlRenderer>(sdl_);
+        renderer_ = own_.get();
+    }
+    ~Screen() {
+        if (frame_) SDL_FreeSurface(frame_);
+        own_.reset();
+        if (target_) SDL_DestroyTexture(target_);
+        // The GL renderer and its window stay: the driver cannot be unloaded cleanly.
+    }
+    SdlRenderer* renderer() const { return renderer_; }
+    // What is drawn now.
+    SDL_Surface* read() {
+        if (frame_) SDL_FreeSurface(frame_);
+        frame_ = renderer_->readPixels();
+        return frame_;
+    }
+
+private:
+    std::unique_ptr<OffscreenTarget> offscreen_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Texture* target_ = nullptr;
+    std::unique_ptr<SdlRenderer> own_;
+    SdlRenderer* renderer_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
+};
+
+bool sameFrames(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return false;
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<uint8_t*>(a->pixels) + y * a->pitch, static_cast<uint8_t*>(b->pixels) + y * b->pitch,
+                        size_t(a->w) * 3) != 0)
+            return false;
+    return true;
+}
+
+struct FrameSignatureTest : testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Backends, FrameSignatureTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Accelerated" : "Software"; });
+
+TEST_P(FrameSignatureTest, DrawingOnlyTheChangedAreasGivesTheWholeFrame) {
     struct Case {
         const char* label;
         std::function<void(Scene&, Scenery&)> change;
@@ -91,8 +144,9 @@ TEST(FrameSignature, DrawingOnlyTheChangedAreasGivesTheWholeFrame) {
         SCOPED_TRACE(c.label);
         test::Stage stage;
         Scenery scenery = build(*stage.scene);
-        OffscreenTarget partial(kW, kH), whole(kW, kH);
-        partial.drawFrame(stage.director);
+        Screen screen(GetParam());
+        if (!screen.renderer()) GTEST_SKIP() << "no renderer of this kind here";
+        screen.renderer()->drawFrame(stage.director);
         FrameSignature shown, coming;
         shown.record(stage.director, kW, kH);
 
@@ -101,11 +155,14 @@ TEST(FrameSignature, DrawingOnlyTheChangedAreasGivesTheWholeFrame) {
         const std::vector<SDL_Rect> areas = coming.changedAreas(shown);
         ASSERT_FALSE(areas.empty());
         EXPECT_LE(areas.size(), FrameSignature::kMaxAreas);
-        if (c.local) EXPECT_LT(areaOf(areas), long(kW) * kH / 2);
-        for (const SDL_Rect& area : areas) partial.renderer()->drawFrame(stage.director, &area);
-        SDL_RenderFlush(partial.renderer()->sdl());
-        whole.drawFrame(stage.director);
-        EXPECT_TRUE(sameSurfaces(partial.surface(), whole.surface()));
+        if (c.local) {
+            EXPECT_LT(areaOf(areas), long(kW) * kH / 2);
+        }
+        for (const SDL_Rect& area : areas) screen.renderer()->drawFrame(stage.director, &area);
+        SDL_Surface* partial = SDL_DuplicateSurface(screen.read());
+        screen.renderer()->drawFrame(stage.director);
+        EXPECT_TRUE(sameFrames(partial, screen.read()));
+        SDL_FreeSurface(partial);
     }
 }
 
