@@ -10,7 +10,9 @@
 //                           frame); `decodes` counts the pictures decoded again (goal: 0)
 //   PopupFirstShow/NAME     the level-complete popup built on its level and drawn, the
 //                           first time, as a child meets it: nothing known before the level
-//                           started, and the level played for ten frames (goal: 3 ms)
+//                           started, and the level played for ten frames. Timed: its build
+//                           and what its first frame costs to draw beyond the frame before
+//                           (goal: 3 ms)
 //   StoryFrames/NAME        the level's story script played from --start N, with nothing
 //                           decoded before (a fixed 40 s
 //                           without input where the level has none yet). `steady_ms` is the
@@ -238,7 +240,7 @@ void nextVisit(benchmark::State& state, const SceneEntry& entry) {
 
 void popupFirstShow(benchmark::State& state, const SceneEntry& entry) {
     Game game;
-    double buildMs = 0, drawMs = 0;
+    double buildMs = 0, drawMs = 0, frameMs = 0;
     for (auto _ : state) {
         game.clearStage();
         forgetEverything();
@@ -256,17 +258,24 @@ void popupFirstShow(benchmark::State& state, const SceneEntry& entry) {
             std::this_thread::sleep_for(std::chrono::milliseconds(33));
         }
         auto start = Clock::now();
+        game.target.drawFrame(game.director());
+        double frame = millisSince(start);
+        start = Clock::now();
         activity->levelHandOver();
         double built = millisSince(start);
         start = Clock::now();
         game.target.drawFrame(game.director());
         double drawn = millisSince(start);
-        state.SetIterationTime((built + drawn) / 1000);
+        // What the popup adds to the game thread's work: its build, and what its frame
+        // costs to draw beyond the frame before it (its pictures' uploads, its shade).
+        state.SetIterationTime((built + std::max(0.0, drawn - frame)) / 1000);
         buildMs += built;
         drawMs += drawn;
+        frameMs += frame;
     }
     state.counters["build_ms"] = buildMs / double(state.iterations());
     state.counters["draw_ms"] = drawMs / double(state.iterations());
+    state.counters["frame_before_ms"] = frameMs / double(state.iterations());
 }
 
 // Times every frame as the script plays it, with the input sent just before it (but not

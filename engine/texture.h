@@ -5,7 +5,9 @@
 // to textures; the game empties it as it changes scenes. Below it, the decoded pixels of
 // each file stay in a cache bounded in memory (least recently used first out), keyed by
 // the file and its change time, so a scene that comes back, or a picture that every scene
-// shows, is not decoded again. A renderer keeps its own GPU copy of a texture (render.h).
+// shows, is not decoded again. A scene decodes what it shows first side by side on worker
+// threads (one fewer than the cores the process may use), and what it may show later on
+// one worker in the background. A renderer keeps its own GPU copy of a texture (render.h).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
