@@ -21,7 +21,7 @@ public:
     GamePlaySceneTailorShop();
 
     // Where the chalk glides back to, in the cutting panel (which rests on the scene).
-    static constexpr engine::Vec2 kChalkRest{864.0f, 141.09f};
+    static constexpr engine::Vec2 kChalkRest{872.0f, 141.09f};
     // The line is drawn once its opacity reaches this; a chalk sound every so many moves.
     static constexpr int kChalkLineDone = 240;
     static constexpr int kChalkSoundEvery = 40;
@@ -70,7 +70,6 @@ public:
     std::array<bool, 3> categoryEnabled{};
     bool cameraEnabled = false;
     bool tickEnabled = false;
-    bool gridOpen = false;
     bool cardEnabled = false;
     std::array<bool, 4> pinEnabled{};
 
@@ -98,9 +97,6 @@ private:
     void openDecorating();
 
     void tapTick();
-    bool tapCategory(engine::Vec2 point);
-    bool tapPageArrow(engine::Vec2 point);
-    void pickThumbnail(engine::Vec2 point);
     void tapCard();
     void tapPin(int m);
     void burst();

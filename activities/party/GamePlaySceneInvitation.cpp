@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activities/PrincessLook.h"
 #include "activities/party/InvitationFiles.h"
 #include "engine/action.h"
 #include "engine/particles.h"
@@ -29,6 +30,7 @@ void GamePlaySceneInvitation::buildScene() {
 
     girl = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girl, kGirlFile);
+    princess::dressPrincess(girl);
 
     postEnvelope = asSprite(engine::pathOrReport(rootNode, {"letterBox", "envelope"}, kMainFile));
     shadow = childOrReport(rootNode, "Shadow", kMainFile);
@@ -71,7 +73,7 @@ void GamePlaySceneInvitation::buildScene() {
         pens[size_t(i)] = childOrReport(penDropBg, numbered("Movepen", i + 1), kPenDropFile);
     }
     penFrame = {40, 130, 220};
-    penHome = {Vec2{273.96f, 146.63f}, Vec2{310.18f, 196.65f}, Vec2{346.41f, 241.5f}};
+    penHome = {Vec2{220, 190}, Vec2{310, 190}, Vec2{400, 190}};
 }
 
 void GamePlaySceneInvitation::startScene() {
