@@ -112,6 +112,8 @@ bool ActivityScene::initActivity(engine::PhysicsWorld* world) {
     // What the scene shows from its first frame on, decoded side by side: its own file, the
     // frame of its photo and the loading screen that covers it.
     engine::decodeAhead({mainFile_}, {"frame.png", "Adloading/bg.png", "Adloading/textBg.png", "Adloading/title.png"});
+    // The level-complete popup, while the child plays.
+    engine::decodeLater({"levelUpMenu.csb"}, {"levelupNumebrs/" + std::to_string(level_) + ".png"});
     busy = false;
     setPhyWorld(world);
 

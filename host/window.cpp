@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "engine/capture.h"
 #include "engine/files.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
@@ -121,8 +122,9 @@ public:
             error = std::string("cannot make a renderer: ") + SDL_GetError();
             return false;
         }
-        // The game draws its screen at the size it is told; the window shows it scaled.
-        screen_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, options_.screenWidth,
+        // The game draws its screen at the size it is told; the window shows it scaled. In
+        // the pictures' own layout, SDL's software path blends them without converting.
+        screen_ = SDL_CreateTexture(sdl_, engine::kPictureFormat, SDL_TEXTUREACCESS_TARGET, options_.screenWidth,
                                     options_.screenHeight);
         if (!screen_) {
             error = std::string("cannot make the screen's texture: ") + SDL_GetError();
@@ -310,7 +312,12 @@ private:
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
                 else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     noteWindowed();
+                // Shown, uncovered, moved, resized: show the screen again.
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
+                    windowDirty_ = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: screenDrawn_ = false; break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
                 if (e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
@@ -361,12 +368,24 @@ private:
         else if (sym == SDLK_m) audio_->setMuted(!audio_->muted());
     }
 
+    // Draws the game's screen only when what it shows changed, and puts it in the window
+    // only then or when the window asks for it: a still screen costs next to nothing.
     void draw() {
-        SDL_SetRenderTarget(sdl_, screen_);
-        renderer_->drawFrame(session_.director());
-        // The game's own photo is what its screen shows, taken before the window shows it.
-        if (engine::capture().hasPending()) engine::capture().fulfil(renderer_.get());
-        SDL_SetRenderTarget(sdl_, nullptr);
+        coming_.record(session_.director(), options_.screenWidth, options_.screenHeight);
+        const bool whole = !screenDrawn_ || engine::capture().hasPending();
+        const std::vector<SDL_Rect> areas = whole ? std::vector<SDL_Rect>{} : coming_.changedAreas(shown_);
+        if (!whole && areas.empty() && !windowDirty_ && notices_->empty()) return;
+        if (whole || !areas.empty()) {
+            SDL_SetRenderTarget(sdl_, screen_);
+            if (whole) renderer_->drawFrame(session_.director());
+            for (const SDL_Rect& area : areas) renderer_->drawFrame(session_.director(), &area);
+            // The game's own photo is what its screen shows, taken before the window shows it.
+            if (engine::capture().hasPending()) engine::capture().fulfil(renderer_.get());
+            SDL_SetRenderTarget(sdl_, nullptr);
+            std::swap(shown_, coming_);
+            screenDrawn_ = true;
+        }
+        windowDirty_ = false;
         SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
         SDL_RenderClear(sdl_);
         Letterbox box = letterbox();
@@ -391,6 +410,9 @@ private:
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    engine::FrameSignature shown_, coming_;  // what screen_ holds, what the frame draws
+    bool screenDrawn_ = false;
+    bool windowDirty_ = true;
     std::unique_ptr<NoticeView> notices_;
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line

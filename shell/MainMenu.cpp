@@ -103,6 +103,8 @@ void MainMenu::onEnter() {
     // Until the cross-promotion panel is built, create() gives none and the menu goes without.
     promoPanel = panel.get();
     if (panel) addChild(panel, 30);
+    // The level map, which the play button leads to.
+    engine::decodeLater({"selection.csb"});
 }
 
 void MainMenu::onEnterTransitionDidFinish() {
