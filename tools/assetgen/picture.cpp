@@ -340,8 +340,12 @@ bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, std::strin
 
 }  // namespace
 
-Image drawPicture(const PictureDesc& desc, const Fonts& fonts, std::string& error) {
+Image drawPicture(const PictureDesc& desc, const Fonts& fonts, SvgLibrary& art, std::string& error) {
     Image canvas(desc.width, desc.height);
+    if (desc.svg) {
+        canvas = art.draw(*desc.svg, desc.width, desc.height, error);
+        if (!error.empty()) return {};
+    }
     for (const Layer& layer : desc.layers)
         if (!drawLayer(canvas, layer, fonts, error)) return {};
     return canvas;

@@ -1,0 +1,132 @@
+#include "tools/assetgen/svg.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+namespace assetgen {
+
+struct SvgLibrary::Drawing {
+    RsvgHandle* handle = nullptr;
+    RsvgRectangle viewBox{};
+    ~Drawing() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+SvgLibrary::SvgLibrary(std::filesystem::path artFolder) : folder_(std::move(artFolder)) {}
+SvgLibrary::~SvgLibrary() = default;
+
+namespace {
+
+std::string takeMessage(GError* error) {
+    std::string message = error && error->message ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+}
+
+}  // namespace
+
+SvgLibrary::Drawing* SvgLibrary::open(const SvgArt& art, std::string& error) {
+    auto key = std::pair{art.file, art.style};
+    auto found = drawings_.find(key);
+    if (found != drawings_.end()) return found->second.get();
+
+    const std::filesystem::path path = folder_ / art.file;
+    auto drawing = std::make_unique<Drawing>();
+    GError* gerror = nullptr;
+    drawing->handle = rsvg_handle_new_from_file(path.c_str(), &gerror);
+    if (!drawing->handle) {
+        error = path.string() + ": " + takeMessage(gerror);
+        return nullptr;
+    }
+    if (!art.style.empty() &&
+        !rsvg_handle_set_stylesheet(drawing->handle, reinterpret_cast<const guint8*>(art.style.data()),
+                                    art.style.size(), &gerror)) {
+        error = path.string() + ": bad \"style\": " + takeMessage(gerror);
+        return nullptr;
+    }
+    gboolean hasWidth, hasHeight, hasViewBox;
+    RsvgLength width, height;
+    rsvg_handle_get_intrinsic_dimensions(drawing->handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox,
+                                         &drawing->viewBox);
+    if (!hasViewBox || drawing->viewBox.width <= 0 || drawing->viewBox.height <= 0) {
+        error = path.string() + ": the <svg> element needs a viewBox (the units \"at\" and \"scale\" use)";
+        return nullptr;
+    }
+    Drawing* result = drawing.get();
+    drawings_.emplace(key, std::move(drawing));
+    return result;
+}
+
+std::string SvgLibrary::check(const SvgArt& art) {
+    std::string error;
+    Drawing* drawing = open(art, error);
+    if (!drawing) return error;
+    for (const std::string& id : art.parts)
+        if (!rsvg_handle_has_sub(drawing->handle, ("#" + id).c_str()))
+            return (folder_ / art.file).string() + ": no element with id \"" + id + "\"";
+    return "";
+}
+
+Image SvgLibrary::draw(const SvgArt& art, int width, int height, std::string& error) {
+    error = check(art);
+    if (!error.empty()) return {};
+    Drawing* drawing = open(art, error);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle& box = drawing->viewBox;
+    if (art.at) {
+        // The drawing's units at `scale` pixels each, with `at` in the middle.
+        cairo_translate(cr, width / 2.0, height / 2.0);
+        cairo_scale(cr, art.scale, art.scale);
+        cairo_translate(cr, -art.at->first, -art.at->second);
+    } else {
+        cairo_scale(cr, width / box.width, height / box.height);
+        cairo_translate(cr, -box.x, -box.y);
+    }
+    // A viewport equal to the viewBox maps the drawing's units one to one onto the
+    // transform above.
+    RsvgRectangle viewport = box;
+    GError* gerror = nullptr;
+    if (art.parts.empty()) {
+        if (!rsvg_handle_render_document(drawing->handle, cr, &viewport, &gerror))
+            error = (folder_ / art.file).string() + ": " + takeMessage(gerror);
+    }
+    for (const std::string& id : art.parts) {
+        if (!rsvg_handle_render_layer(drawing->handle, cr, ("#" + id).c_str(), &viewport, &gerror)) {
+            error = (folder_ / art.file).string() + ": part \"" + id + "\": " + takeMessage(gerror);
+            break;
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    Image image;
+    if (error.empty()) {
+        // Cairo's pixels are premultiplied like ours, one 32-bit word each (A R G B).
+        image = Image(width, height);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t word;
+                std::memcpy(&word, row + x * 4, 4);
+                float* out = image.at(x, y);
+                out[0] = static_cast<float>((word >> 16) & 0xff) / 255.0f;
+                out[1] = static_cast<float>((word >> 8) & 0xff) / 255.0f;
+                out[2] = static_cast<float>(word & 0xff) / 255.0f;
+                out[3] = static_cast<float>(word >> 24) / 255.0f;
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+}  // namespace assetgen
