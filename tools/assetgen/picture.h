@@ -1,6 +1,6 @@
-// Draws one picture of the manifest: its SVG art through librsvg, then its layers in
-// order over it (shapes through SDL's software renderer, emoji and labels through
-// SDL_ttf) on a transparent background.
+// Draws one picture of the manifest: its SVG art, then its layers in order over it (shapes
+// written as SVG, both drawn by librsvg; emoji and labels through SDL_ttf) on a
+// transparent background.
 #pragma once
 
 #include <string>

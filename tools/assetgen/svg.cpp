@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -72,6 +73,50 @@ std::string SvgLibrary::check(const SvgArt& art) {
     return "";
 }
 
+namespace {
+
+// Cairo's pixels are premultiplied like ours, one 32-bit word each (A R G B).
+Image imageFromCairo(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    Image image(width, height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + x * 4, 4);
+            float* out = image.at(x, y);
+            out[0] = static_cast<float>((word >> 16) & 0xff) / 255.0f;
+            out[1] = static_cast<float>((word >> 8) & 0xff) / 255.0f;
+            out[2] = static_cast<float>(word & 0xff) / 255.0f;
+            out[3] = static_cast<float>(word >> 24) / 255.0f;
+        }
+    }
+    return image;
+}
+
+// Draws `parts` of the drawing (all of it when empty) with the transform already set on
+// `cr`; a viewport equal to the viewBox maps the drawing's units one to one onto it.
+bool renderParts(RsvgHandle* handle, cairo_t* cr, const RsvgRectangle& viewBox,
+                 const std::vector<std::string>& parts, std::string& error) {
+    GError* gerror = nullptr;
+    if (parts.empty() && !rsvg_handle_render_document(handle, cr, &viewBox, &gerror)) {
+        error = takeMessage(gerror);
+        return false;
+    }
+    for (const std::string& id : parts) {
+        if (!rsvg_handle_render_layer(handle, cr, ("#" + id).c_str(), &viewBox, &gerror)) {
+            error = "part \"" + id + "\": " + takeMessage(gerror);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Image SvgLibrary::draw(const SvgArt& art, int width, int height, std::string& error) {
     error = check(art);
     if (!error.empty()) return {};
@@ -89,43 +134,31 @@ Image SvgLibrary::draw(const SvgArt& art, int width, int height, std::string& er
         cairo_scale(cr, width / box.width, height / box.height);
         cairo_translate(cr, -box.x, -box.y);
     }
-    // A viewport equal to the viewBox maps the drawing's units one to one onto the
-    // transform above.
-    RsvgRectangle viewport = box;
-    GError* gerror = nullptr;
-    if (art.parts.empty()) {
-        if (!rsvg_handle_render_document(drawing->handle, cr, &viewport, &gerror))
-            error = (folder_ / art.file).string() + ": " + takeMessage(gerror);
-    }
-    for (const std::string& id : art.parts) {
-        if (!rsvg_handle_render_layer(drawing->handle, cr, ("#" + id).c_str(), &viewport, &gerror)) {
-            error = (folder_ / art.file).string() + ": part \"" + id + "\": " + takeMessage(gerror);
-            break;
-        }
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-
     Image image;
-    if (error.empty()) {
-        // Cairo's pixels are premultiplied like ours, one 32-bit word each (A R G B).
-        image = Image(width, height);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t word;
-                std::memcpy(&word, row + x * 4, 4);
-                float* out = image.at(x, y);
-                out[0] = static_cast<float>((word >> 16) & 0xff) / 255.0f;
-                out[1] = static_cast<float>((word >> 8) & 0xff) / 255.0f;
-                out[2] = static_cast<float>(word & 0xff) / 255.0f;
-                out[3] = static_cast<float>(word >> 24) / 255.0f;
-            }
-        }
-    }
+    if (renderParts(drawing->handle, cr, box, art.parts, error)) image = imageFromCairo(surface);
+    else error = (folder_ / art.file).string() + ": " + error;
+    cairo_destroy(cr);
     cairo_surface_destroy(surface);
+    return image;
+}
+
+Image drawSvgText(const std::string& svg, int width, int height, std::string& error) {
+    GError* gerror = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &gerror);
+    if (!handle) {
+        error = "cannot draw a shape: " + takeMessage(gerror);
+        return {};
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewBox{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    Image image;
+    if (renderParts(handle, cr, viewBox, {}, error)) image = imageFromCairo(surface);
+    else error = "cannot draw a shape: " + error;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
     return image;
 }
 

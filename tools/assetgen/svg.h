@@ -13,6 +13,10 @@
 
 namespace assetgen {
 
+// Draws an SVG document held in memory (the manifest's shapes) over its whole viewBox at
+// width x height. Returns the picture, or an empty one with `error` set.
+Image drawSvgText(const std::string& svg, int width, int height, std::string& error);
+
 class SvgLibrary {
 public:
     explicit SvgLibrary(std::filesystem::path artFolder);
