@@ -493,7 +493,8 @@ TEST(AssetgenSvg, PartsAreCutOutAroundTheirPointAtTheirScale) {
       {"name": "green/{i}.png", "range": [1, 2], "size": [20, 20], "svg": "sheet.svg", "parts": "square", "at": [20, 20],
        "style": [".paint { fill: #00ff00 !important; }", ".paint { fill: #ffff00 !important; }"]},
       {"name": "dotted.png", "size": [40, 40], "svg": "sheet.svg", "parts": "square", "at": [20, 20], "scale": 2,
-       "layers": [{"shape": "circle", "color": "#000000", "box": [0.4, 0.4, 0.2, 0.2]}]})");
+       "layers": [{"shape": "circle", "color": "#000000", "box": [0.4, 0.4, 0.2, 0.2]}]},
+      {"name": "carded.png", "size": [50, 50], "svg": "sheet.svg", "under": [{"shape": "rect", "color": "#00ff00"}]})");
     Outcome run = art.generate();
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path out = art.dir / "out";
@@ -512,6 +513,8 @@ TEST(AssetgenSvg, PartsAreCutOutAroundTheirPointAtTheirScale) {
         {"green/2.png", 10, 10, {255, 255, 0, 255}},
         {"dotted.png", 20, 20, {0, 0, 0, 255}},    // layers go over the art
         {"dotted.png", 4, 4, {255, 0, 0, 255}},
+        {"carded.png", 25, 10, {0, 255, 0, 255}},  // "under" layers go beneath it
+        {"carded.png", 10, 10, {255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
@@ -544,6 +547,8 @@ TEST(AssetgenSvg, BadArtStopsTheBuildNamingTheFileAndTheReason) {
         {"a drawing no picture uses", R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect"}]})", kArt,
          "no picture of the manifest is drawn from it"},
         {"art keys without art", R"({"name": "a.png", "size": [10, 10], "parts": "square", "layers": [{"shape": "rect"}]})",
+         kArt, "belongs to a picture drawn from an \"svg\""},
+        {"a card under nothing", R"({"name": "a.png", "size": [10, 10], "under": [{"shape": "rect"}], "layers": [{"shape": "rect"}]})",
          kArt, "belongs to a picture drawn from an \"svg\""},
         {"scale without a point", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "scale": 2})", kArt,
          "\"scale\" needs \"at\""},

@@ -99,7 +99,9 @@ bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
 // anything is written.
 bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string& manifestPath) {
     for (const PictureDesc& picture : manifest.pictures) {
-        for (const Layer& layer : picture.layers) {
+        std::vector<Layer> all = picture.under;
+        all.insert(all.end(), picture.layers.begin(), picture.layers.end());
+        for (const Layer& layer : all) {
             if (layer.kind == LayerKind::Shape) continue;
             bool emoji = layer.kind == LayerKind::Emoji;
             const std::string& what = emoji ? layer.emoji : layer.text;

@@ -238,7 +238,7 @@ SvgArt parseSvgArt(const Reader& in, const Where& where) {
 
 PictureDesc parsePicture(const Reader& in, const std::string& name, const Index& index,
                          Where& where) {
-    in.allowOnly({"name", "range", "note", "size", "layers", "svg", "parts", "at", "scale", "style"});
+    in.allowOnly({"name", "range", "note", "size", "under", "layers", "svg", "parts", "at", "scale", "style"});
     PictureDesc picture;
     picture.name = name;
     if (!in.has("size")) fail(where, "a picture needs \"size\": [width, height]");
@@ -254,8 +254,17 @@ PictureDesc parsePicture(const Reader& in, const std::string& name, const Index&
     if (in.has("svg")) {
         picture.svg = parseSvgArt(in, where);
     } else {
-        for (const char* key : {"parts", "at", "scale", "style"})
+        for (const char* key : {"parts", "at", "scale", "style", "under"})
             if (in.has(key)) fail(where, quote(key) + " belongs to a picture drawn from an \"svg\"");
+    }
+    if (in.has("under")) {
+        const Json& under = in.raw("under");
+        if (!under.is_array() || under.empty()) fail(where, "\"under\" must be a non-empty list of layers");
+        for (std::size_t i = 0; i < under.size(); ++i) {
+            where.layer = "under layer " + std::to_string(i + 1);
+            picture.under.push_back(parseLayer(Reader(under[i], where, index.position), name, index, 100 + i));
+        }
+        where.layer.clear();
     }
     if (!in.has("layers") && picture.svg) return picture;
     if (!in.has("layers") || !in.raw("layers").is_array() || in.raw("layers").empty())

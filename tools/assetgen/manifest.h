@@ -64,7 +64,8 @@ struct SvgArt {
 struct PictureDesc {
     std::string name;
     int width = 0, height = 0;
-    std::optional<SvgArt> svg;  // drawn first, under the layers
+    std::vector<Layer> under;   // drawn first, under the SVG art (a card behind a drawing)
+    std::optional<SvgArt> svg;  // drawn over `under`, under the layers
     std::vector<Layer> layers;
 };
 

@@ -226,9 +226,12 @@ bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, std::strin
 
 Image drawPicture(const PictureDesc& desc, const Fonts& fonts, SvgLibrary& art, std::string& error) {
     Image canvas(desc.width, desc.height);
+    for (const Layer& layer : desc.under)
+        if (!drawLayer(canvas, layer, fonts, error)) return {};
     if (desc.svg) {
-        canvas = art.draw(*desc.svg, desc.width, desc.height, error);
+        Image drawing = art.draw(*desc.svg, desc.width, desc.height, error);
         if (!error.empty()) return {};
+        drawOver(canvas, drawing, 0, 0);
     }
     for (const Layer& layer : desc.layers)
         if (!drawLayer(canvas, layer, fonts, error)) return {};
