@@ -562,6 +562,18 @@ TEST(AssetgenSvg, BadArtStopsTheBuildNamingTheFileAndTheReason) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(filesUnder(art.dir / "out").empty()) << "nothing is written for bad art";
     }
+    // A part saved hidden, or cut out away from where it is drawn, is found as it is drawn.
+    for (const char* assets : {R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "parts": "gone"})",
+                               R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "parts": "square", "at": [90, 10]})"}) {
+        SCOPED_TRACE(assets);
+        std::string art = kArt;
+        art.replace(art.find("</svg>"), 6, R"(<rect id="gone" style="display:none" width="100" height="100"/></svg>)");
+        ArtFixture fixture(assets, art);
+        Outcome run = fixture.generate();
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("draws nothing inside the picture"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(fixture.dir / "out" / "a.png"));
+    }
 }
 
 }  // namespace

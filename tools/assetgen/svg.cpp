@@ -137,6 +137,13 @@ Image SvgLibrary::draw(const SvgArt& art, int width, int height, std::string& er
     Image image;
     if (renderParts(drawing->handle, cr, box, art.parts, error)) image = imageFromCairo(surface);
     else error = (folder_ / art.file).string() + ": " + error;
+    // A part hidden in the editor, or placed outside the picture's frame, draws nothing.
+    bool ink = false;
+    for (std::size_t i = 3; i < image.rgba.size() && !ink; i += 4) ink = image.rgba[i] > 0;
+    if (error.empty() && !ink) {
+        error = (folder_ / art.file).string() + ": draws nothing inside the picture (a hidden group, or a point outside it?)";
+        image = {};
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return image;
