@@ -50,15 +50,11 @@ public:
     std::array<engine::Node*, 4> categoryButtonNodes{};
     std::array<bool, 4> categoryEnabled{};
     bool cameraEnabled = false;
-    bool gridOpen = false;
     std::array<std::string, 20> categoryFolders;
 
 protected:
     // Fills targetNodes and lensNode from the princess.
     virtual void findTargets() = 0;
-    // An item was picked (its index 0 to 11), before its sound and flight.
-    virtual void itemChosen(int item) { (void)item; }
-
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
@@ -68,10 +64,6 @@ protected:
     std::vector<engine::Node*> photoControls() override;
 
 private:
-    void buildGrid();
-    bool tapCategoryButton(engine::Vec2 point);
-    bool tapPageButton(engine::Vec2 point);
-    bool pickItem(engine::Vec2 point);
-
     FreePlayRoom room_;
+    std::array<engine::Vec2, 3> slots_{};
 };
