@@ -72,31 +72,6 @@ Image imageFromSurface(SDL_Surface* surface) {
     return image;
 }
 
-Image downsample(SDL_Surface* surface, int factor) {
-    Image image(surface->w / factor, surface->h / factor);
-    const float norm = 1.0f / (255.0f * static_cast<float>(factor * factor));
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int sy = 0; sy < factor; ++sy) {
-                const auto* row = static_cast<const Uint8*>(surface->pixels) +
-                                  (y * factor + sy) * surface->pitch + x * factor * 4;
-                for (int sx = 0; sx < factor; ++sx) {
-                    const Uint8* p = row + sx * 4;
-                    float a = p[3] / 255.0f;
-                    sum[0] += p[0] * a;
-                    sum[1] += p[1] * a;
-                    sum[2] += p[2] * a;
-                    sum[3] += p[3];
-                }
-            }
-            float* out = image.at(x, y);
-            for (int c = 0; c < 4; ++c) out[c] = sum[c] * norm;
-        }
-    }
-    return image;
-}
-
 Image resize(const Image& source, int width, int height) {
     if (source.width == 0 || source.height == 0 || width <= 0 || height <= 0) return {};
     std::vector<Tap> across = taps(source.width, width);
