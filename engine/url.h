@@ -1,10 +1,27 @@
 #pragma once
-// The open-URL service (store pages, the privacy page). The desktop build opens nothing:
-// it logs the request and traces it as `url`, so scripts can check what would open.
+// The open-URL service (store pages, the privacy page). Every request is logged and
+// traced as `url`. Only web pages (http, https) and store pages (market://details?id=X,
+// market://search?q=Q) may open; anything else (a file, another scheme, a malformed
+// link) is refused with a log line. What opens an allowed link is the host's opener:
+// the window host's desktop opener, the phone host's Java side; with none (headless
+// runs, tests) the trace is all that happens.
+#include <functional>
 #include <string>
 
 namespace engine {
 
 void openUrl(const std::string& url);
+
+// The one place a host plugs in: called with each allowed link as the game gave it
+// (store links stay market:// links, which the phone's store understands). Answers
+// false when it could not open it. An empty function removes the opener.
+using UrlOpener = std::function<bool(const std::string& url)>;
+void setUrlOpener(UrlOpener opener);
+
+// Whether openUrl lets `url` open.
+bool isOpenableUrl(const std::string& url);
+// The web page of an allowed link for an opener without a store app (the desktop): a
+// market:// link becomes the store's page on the web; a web page stays as it is.
+std::string webPageOf(const std::string& url);
 
 } // namespace engine

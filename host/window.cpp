@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/texture.h"
+#include "engine/url.h"
 #include "host/letterbox.h"
 #include "host/recorder.h"
 #include "host/session.h"
@@ -36,6 +37,7 @@ public:
     explicit WindowHost(const Options& options) : options_(options), session_(options) {}
 
     ~WindowHost() {
+        engine::setUrlOpener({});
         engine::setAudio(nullptr);
         audio_.reset();
         renderer_.reset();  // its textures belong to sdl_
@@ -58,6 +60,9 @@ public:
     }
 
     bool open(std::string& error) {
+        // Closing the window asks first, as the back key does (pumpEvents); only a signal
+        // or a second close ends the game.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("cannot start SDL video: ") + SDL_GetError();
             return false;
@@ -96,6 +101,8 @@ public:
         audio_ = std::make_unique<engine::MixerAudio>();
         audio_->setMuted(options_.mute);
         engine::setAudio(audio_.get());
+        // A desktop has no store app: store links open as the store's web pages.
+        engine::setUrlOpener([](const std::string& url) { return SDL_OpenURL(engine::webPageOf(url).c_str()) == 0; });
         return true;
     }
 
@@ -214,6 +221,7 @@ private:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
@@ -245,6 +253,20 @@ private:
             }
         }
         flushMove();
+    }
+
+    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
+    // cannot quit by accident; a second close quits.
+    void closeAsked() {
+        if (++closeRequests_ > 1) {
+            quit_ = true;
+            return;
+        }
+        flushMove();
+        auto& events = session_.director().events();
+        recorder_.command(frameNow(), "key back");
+        events.keyPressed(engine::KeyCode::Back);
+        events.keyReleased(engine::KeyCode::Back);
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -296,6 +318,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::MixerAudio> audio_;
     bool quit_ = false;
+    int closeRequests_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;

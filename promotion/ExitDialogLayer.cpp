@@ -1,6 +1,7 @@
 #include "promotion/ExitDialogLayer.h"
 
 #include "app/keys.h"
+#include "base/ParentalGate.h"
 #include "base/bridge.h"
 #include "engine/action.h"
 #include "engine/director.h"
@@ -123,7 +124,7 @@ void ExitDialogLayer::openStorePage(const std::string& appId) {
         engine::log("app id \"%s\" is not a package name; no store page opened", appId.c_str());
         return;
     }
-    engine::openUrl(url);
+    ParentalGate::openUrl(url);
 }
 
 void ExitDialogLayer::registerBackKey() {

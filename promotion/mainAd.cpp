@@ -9,7 +9,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
-#include "engine/url.h"
+#include "base/ParentalGate.h"
 #include "promotion/PromoLists.h"
 
 namespace {
@@ -312,7 +312,7 @@ bool mainAd::onTouchBegan(engine::Touch& touch) {
                 if (url.empty())
                     engine::log("no privacy host is set; the privacy page is not opened");
                 else
-                    engine::openUrl(url);
+                    ParentalGate::openUrl(url);
                 privacyShown = false;
                 panelTimeline->play("policyOutGoing", false);
                 privacyButton->setVisible(true);
