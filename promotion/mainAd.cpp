@@ -246,7 +246,7 @@ void mainAd::closeExitDialog(bool fromTouch) {
     exitShown = false;
     onLoading = engine::settings().getBool(keys::isOnLoading, false);
     if (fromTouch || onMain || onLoading) hideBanner();
-    if (dialogTimeline) dialogTimeline->play("exitOut", false);
+    playDialogOut();
     afterPageClosed(0.5f, false);
 }
 
@@ -353,7 +353,7 @@ void mainAd::backKeyReleased() {
     if (!exitShown) {
         drawTiles();
         if (!privacyShown) {
-            if (dialogTimeline) dialogTimeline->play("exitIn", false);
+            playDialogIn();
             exitShown = true;
             setAdShowing(true);
             hideBanner();
