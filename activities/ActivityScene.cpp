@@ -95,7 +95,7 @@ const Layout kLayouts[10] = {
     {// 10 party
      .camera = Vec2{200, 40}, .home = Vec2{60, 40}, .sound = {120, 40},
      .handFile = "PartyHandMove.csb", .handAnimation = "HandAni0", .completionHolder = true,
-     .finale = kPartyFinale, .homeHandPointer = 0},
+     .finale = kPartyFinale, .hideSoundForPhoto = true, .homeHandPointer = 0},
 };
 #pragma GCC diagnostic pop
 

@@ -110,13 +110,24 @@ protected:
     virtual void touchEnded(engine::Touch& touch, engine::Vec2 point) { (void)touch, (void)point; }
     // May the camera be used now?
     virtual bool cameraAllowed() { return true; }
-    // The scene's own controls that the photo hides and shows again.
+    // The scene's own controls that the photo hides and gives back (besides the button
+    // bar and the hand pointer).
     virtual std::vector<engine::Node*> photoControls() { return {}; }
     // What the scene does once a flown-in item has landed.
     virtual void itemLanded(int category) { (void)category; }
     // Controls of the scene's own that the button bar builds last, just before the loading
     // screen covers the scene (the party's second hand and end popup).
     virtual void loadSceneControls() {}
+
+    // What the photo hid (the controls, the hint hands), to give back as it was.
+    struct Hidden {
+        engine::Node* node;
+        bool wasVisible;
+    };
+    std::vector<Hidden> photoHiddenNodes;
+    // A white flash over the screen that fades out in 0.3 s: the camera has worked. Shown
+    // once the picture is written, so the picture holds none of it.
+    void photoFlash();
 
     // A tool let go short of its target glides back to its rest point in 0.3 s, and its looped
     // hint comes back 0.5 s later, unless by then `stillWaiting` says no (the tool is held

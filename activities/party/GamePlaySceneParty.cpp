@@ -360,10 +360,17 @@ void GamePlaySceneParty::openDoor() {
 
 // --- the photo -------------------------------------------------------------------------
 
+// Before the end popup the camera takes a photo as in every level, and the party goes on
+// where it was; the end popup's photo ends the story in the photo scene.
 void GamePlaySceneParty::forwardButtonTapped() {
+    endPhoto = endPopup && endPopup->isVisible();
+    if (!endPhoto) {
+        ActivityScene::forwardButtonTapped();
+        return;
+    }
     disableSceneTouch();
     photoHiddenNodes.clear();
-    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup})
+    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand})
         if (n) {
             photoHiddenNodes.push_back({n, n->isVisible()});
             n->setVisible(false);
@@ -382,7 +389,12 @@ void GamePlaySceneParty::forwardButtonTapped() {
 }
 
 void GamePlaySceneParty::onScreenShot(bool succeeded, const std::string& path) {
+    if (!endPhoto) {
+        ActivityScene::onScreenShot(succeeded, path);
+        return;
+    }
     if (succeeded) {
+        photoFlash();
         bridge::sendMessage("savePhoto");
         engine::director().events().removeAllListeners();
         engine::director().replaceScene(scenes::snapShot(), kPhotoFade);
