@@ -104,6 +104,7 @@ ParentalGate::~ParentalGate() {
 
 void ParentalGate::onExit() {
     close();
+    restoreKeys();
     engine::Layer::onExit();
 }
 
@@ -165,7 +166,6 @@ void ParentalGate::pressKey(int digit) {
 void ParentalGate::close() {
     if (closed) return;
     closed = true;
-    restoreKeys();
     auto& events = engine::director().events();
     if (touchListener) events.removeListener(touchListener.get());
     if (keyListener) events.removeListener(keyListener.get());
@@ -174,6 +174,7 @@ void ParentalGate::close() {
     onPassed = nullptr;
     setVisible(false);
     if (gOnShow.lock().get() == this) gOnShow.reset();
-    // Removed on the next frame: this may run inside the gate's own touch handler.
-    runAction(engine::removeSelf());
+    // Gone on the next frame: this may run inside the gate's own touch handler, or inside
+    // the back key's dispatch, which must not reach the scene's listeners now.
+    runAction(engine::sequence({engine::call([this] { restoreKeys(); }), engine::removeSelf()}));
 }

@@ -38,6 +38,8 @@ public:
 
     // The digits asked, in order.
     const std::array<int, 3>& question() const { return digits; }
+    // How many of them are in so far.
+    int answered() const { return entered; }
 
 private:
     bool onTouchBegan(engine::Touch& touch);

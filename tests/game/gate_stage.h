@@ -18,12 +18,12 @@ inline void tapGateKey(Stage& stage, int digit) {
     stage.tap(box.midX(), box.midY());
 }
 
-// Taps the three digits the gate on show asks for; false when no gate shows.
+// Taps the digits the gate on show still asks for; false when no gate shows.
 inline bool passGate(Stage& stage) {
     ParentalGate* gate = ParentalGate::showing();
     if (!gate) return false;
     const std::array<int, 3> digits = gate->question();
-    for (int d : digits) tapGateKey(stage, d);
+    for (int i = gate->answered(); i < 3; ++i) tapGateKey(stage, digits[size_t(i)]);
     return ParentalGate::showing() == nullptr;
 }
 
