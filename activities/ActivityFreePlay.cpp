@@ -139,7 +139,16 @@ bool FreePlayScene::pickItem(engine::Vec2 point) {
             updateTexture(currentCategory, categoryFolders[size_t(currentCategory)] + std::to_string(i + 1) + ".png",
                           item, targetNodes[size_t(currentCategory)]);
             gridFunOut();
+            if (++chosenCount == kChoicesToFinish) showFinished();
             return true;
         }
     return false;
+}
+
+// The pulse of the level-complete popup's buttons, on the button that leads on.
+void FreePlayScene::showFinished() {
+    if (!nextButton) return;
+    scaleUpDown(nextButton, 0.3f, 1.1f, 1.0f);
+    if (!finishedSparkle) finishedSparkle = addEffect("particles/starsExplosion.plist", nextButton->position(), 6);
+    if (finishedSparkle) finishedSparkle->resetSystem();
 }

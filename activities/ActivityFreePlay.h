@@ -51,6 +51,11 @@ public:
     std::array<bool, 4> categoryEnabled{};
     bool cameraEnabled = false;
     bool gridOpen = false;
+    // Items chosen so far; after the fourth the next button pulses and a sparkle bursts
+    // there, so she knows she may move on.
+    int chosenCount = 0;
+    static constexpr int kChoicesToFinish = 4;
+    engine::ParticleSystem* finishedSparkle = nullptr;
     std::array<std::string, 20> categoryFolders;
 
 protected:
@@ -72,6 +77,7 @@ private:
     bool tapCategoryButton(engine::Vec2 point);
     bool tapPageButton(engine::Vec2 point);
     bool pickItem(engine::Vec2 point);
+    void showFinished();
 
     FreePlayRoom room_;
 };
