@@ -53,7 +53,14 @@ bool ScriptPlayer::touchAt(int phase, engine::Vec2 design) {
     });
 }
 
+void ScriptPlayer::announce(const ScriptPoint& point, bool destination) {
+    if (!onTarget || !point.path) return;
+    if (engine::Node* node = findNode(engine::director().runningScene(), *point.path))
+        onTarget(*current_, *node, destination);
+}
+
 bool ScriptPlayer::touch(int phase, const ScriptPoint& point) {
+    if (phase == Down) announce(point, false);
     engine::Vec2 at;
     return resolve(point, at) && touchAt(phase, at);
 }
@@ -75,12 +82,14 @@ bool ScriptPlayer::play(const Command& cmd) {
     case K::Tap: {
         // The finger lifts where it went down, even if the press changed the scene.
         engine::Vec2 at;
+        announce(cmd.p, false);
         return resolve(cmd.p, at) && touchAt(Down, at) && touchAt(Up, at);
     }
     case K::Down: return touch(Down, cmd.p);
     case K::Move: return touch(Move, cmd.p);
     case K::Up: return touch(Up, cmd.p);
     case K::Drag: {
+        announce(cmd.q, true);
         if (!touch(Down, cmd.p)) return false;
         for (int i = 1; i <= cmd.count; ++i) {
             // Both ends are looked up again at every move, so a moving node is followed.
@@ -91,6 +100,7 @@ bool ScriptPlayer::play(const Command& cmd) {
         return touch(Up, cmd.q);
     }
     case K::Rub: {
+        announce(cmd.q, true);
         if (!touch(Down, cmd.p) || !touch(Move, cmd.q)) return false;
         for (int i = 0; i < cmd.count; ++i) {
             engine::Vec2 at;

@@ -1,9 +1,11 @@
 #pragma once
 // Plays a parsed script against the running game. Every input event takes one frame: the
 // event is sent, then one frame runs. `capture` and `dump` only look, so they take none.
+#include <functional>
 #include <string>
 
 #include "engine/geometry.h"
+#include "engine/node.h"
 #include "host/script.h"
 
 namespace host {
@@ -33,6 +35,11 @@ public:
     ScriptPlayer(const Script& script, PlayerHost& host) : script_(script), host_(host) {}
     PlayResult run();
 
+    // Told of the node a touch is aimed at, just before the finger goes down on it (the
+    // start of a tap, down, drag or rub; `destination` for where a drag or rub goes). For
+    // tests that check what a child is asked to touch.
+    std::function<void(const Command&, engine::Node& node, bool destination)> onTarget;
+
     // Offset of the i-th move of `rub` around its target: a few design units, alternating.
     static engine::Vec2 rubOffset(int i);
 
@@ -43,6 +50,7 @@ private:
     template <typename Send>
     bool event(Send send);
     bool touch(int phase, const ScriptPoint& point);
+    void announce(const ScriptPoint& point, bool destination);
     bool touchAt(int phase, engine::Vec2 design);
     bool play(const Command& cmd);
     bool stopped();

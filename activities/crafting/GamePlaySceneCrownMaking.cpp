@@ -54,7 +54,7 @@ void GamePlaySceneCrownMaking::buildScene() {
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, "CrownGirl.csb");
 
-    dustSparkle = childOrReport(rootNode, "dustPar", kMainFile);
+    dustSparkle = engine::pathOrReport(rootNode, {"item0", "dustPar"}, kMainFile);  // sparkles where the cloth rubs
     std::array<Node**, 5> tools{&cloth, &hammer, &drill, &glueBottle, &ornament};
     for (size_t i = 0; i < tools.size(); ++i) *tools[i] = childOrReport(rootNode, "item" + std::to_string(i), kMainFile);
     for (size_t d = 0; d < dustSpots.size(); ++d)

@@ -23,7 +23,7 @@ public:
 
     // Where a tool let go short of its target glides back to.
     static constexpr engine::Vec2 kClothRest{848.52f, 144.07f};
-    static constexpr engine::Vec2 kHammerRest{925.58f, 70.82f};
+    static constexpr engine::Vec2 kHammerRest{862.0f, 122.0f};
     static constexpr engine::Vec2 kDrillRest{838.76f, 127.45f};
     static constexpr engine::Vec2 kStoneRest{119.2f, 135.67f};
     // A spot at this opacity or below is polished.

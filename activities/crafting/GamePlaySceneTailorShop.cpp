@@ -27,9 +27,9 @@ constexpr Vec2 kPopUpShown{261, 119};
 constexpr Vec2 kPopUpAway{261, -311};
 // The hand comes at the keys from below on the right, turned towards them.
 constexpr float kHandAtKeysRotation = 128.72f;
-constexpr Vec2 kHandAtFirstKey{693, 372};
+constexpr Vec2 kHandAtFirstKey{678, 323};
 // Where the hand goes after key m (0 to 2), pointing at key m + 1.
-constexpr Vec2 kHandAtKey[3] = {{816, 408}, {695, 402}, {875, 400}};
+constexpr Vec2 kHandAtKey[3] = {{822, 395}, {678, 395}, {894, 395}};
 // What the card machine shows for key m.
 constexpr const char* kPrints[4] = {"PrintItem0", "PrintItem1", "PrintItem2", "PrintItem3"};
 

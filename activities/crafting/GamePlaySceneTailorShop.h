@@ -21,7 +21,7 @@ public:
     GamePlaySceneTailorShop();
 
     // Where the chalk glides back to, in the cutting panel (which rests on the scene).
-    static constexpr engine::Vec2 kChalkRest{864.0f, 141.09f};
+    static constexpr engine::Vec2 kChalkRest{872.0f, 141.09f};
     // The line is drawn once its opacity reaches this; a chalk sound every so many moves.
     static constexpr int kChalkLineDone = 240;
     static constexpr int kChalkSoundEvery = 40;

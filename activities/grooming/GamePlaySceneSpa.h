@@ -22,8 +22,8 @@ public:
     static constexpr engine::Vec2 kMaskBowlRest{833.13f, 237.23f};
     static constexpr float kMaskBowlRestRotation = 46;
     static constexpr engine::Vec2 kTowelRest{847.17f, 256.3f};
-    static constexpr engine::Vec2 kSoapRest{591.72f, 107.14f};
-    static constexpr engine::Vec2 kStickRest{842.91f, 89.19f};
+    static constexpr engine::Vec2 kSoapRest{575.0f, 107.14f};
+    static constexpr engine::Vec2 kStickRest{820.0f, 100.0f};
     static constexpr engine::Vec2 kRunHandRest{358.34f, 465.84f};
 
     // Index k - 1 of the face-tool arrays holds tool "item" + k.

@@ -57,7 +57,7 @@ void GamePlaySceneFoodMaking::buildScene() {
     // on the plate, the ones before it already in the pan (frame 0 would take the oil, the
     // chicken and the nuggets back to the start of the level).
     nuggetFrame = {950, 988, 1026};
-    nuggetHome = {Vec2{592.87f, 197.95f}, Vec2{673.18f, 166.32f}, Vec2{684.28f, 209.3f}};
+    nuggetHome = {Vec2{556, 195}, Vec2{640, 195}, Vec2{724, 195}};
 
     cuttingVegBg = childOrReport(rootNode, "CuttingVegBg", kMainFile);
     cuttingTimeline = engine::runHeldTimeline(cuttingVegBg, kCuttingFile);
@@ -72,7 +72,7 @@ void GamePlaySceneFoodMaking::buildScene() {
     // Likewise decorations 1 and 2: frame 0 would take the items off the screen and the
     // ones already placed off the dish.
     decoFrame = {240, 266, 292, 320};
-    decoHome = {Vec2{50, 459.55f}, Vec2{50, 367.21f}, Vec2{50, 272.95f}, Vec2{50, 171.77f}};
+    decoHome = {Vec2{50, 470}, Vec2{50, 370}, Vec2{50, 270}, Vec2{50, 170}};
 }
 
 void GamePlaySceneFoodMaking::startScene() {
@@ -171,7 +171,10 @@ void GamePlaySceneFoodMaking::pourOil() {
 
 void GamePlaySceneFoodMaking::turnPlate() {
     handPointer->setVisible(false);
-    tools[kNuggetPlate]->runAction(engine::rotateBy(3.0f, kPlateTurn));
+    // Poured, the plate goes back down onto the table rather than hanging tilted in the air
+    // while the nuggets fry.
+    tools[kNuggetPlate]->runAction(
+        engine::sequence({engine::rotateBy(3.0f, kPlateTurn), engine::rotateBy(kPlateBack, -kPlateTurn)}));
     toolEnabled[kNuggetPlate] = false;
     runAction(engine::timed({{1.5f, [this] {
                                   rootTimeline->play("SpoonComing", false);
@@ -189,10 +192,7 @@ void GamePlaySceneFoodMaking::fry() {
     rootTimeline->play("SpoonWorking", false);
     toolEnabled[kSpoon] = false;
     runAction(engine::timed({{0.5f, [this] { playEffect("sounds/fry-sound.mp3", true); }},
-                             {4.0f, [this] {
-                                  stopAllEffect();
-                                  tools[kNuggetPlate]->runAction(engine::rotateBy(3.0f, -kPlateTurn));
-                              }},
+                             {4.0f, [this] { stopAllEffect(); }},
                              {3.0f, [this] {
                                   tools[kNuggetPlate]->setVisible(false);
                                   rootTimeline->play("RemoveNugtItem", false);

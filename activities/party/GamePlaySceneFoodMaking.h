@@ -31,6 +31,7 @@ public:
     static constexpr engine::Vec2 kHandAtPlate{63, 280};
     static constexpr float kHandAtPlateRotation = 117.53f;
     static constexpr float kPlateTurn = 61;
+    static constexpr float kPlateBack = 1.0f;  // seconds the poured plate takes to lie flat again
 
     // --- step flags, counters and fixed values ------------------------------------------
     std::array<bool, 3> toolEnabled{};

@@ -71,7 +71,7 @@ void GamePlaySceneInvitation::buildScene() {
         pens[size_t(i)] = childOrReport(penDropBg, numbered("Movepen", i + 1), kPenDropFile);
     }
     penFrame = {40, 130, 220};
-    penHome = {Vec2{273.96f, 146.63f}, Vec2{310.18f, 196.65f}, Vec2{346.41f, 241.5f}};
+    penHome = {Vec2{220, 190}, Vec2{310, 190}, Vec2{400, 190}};
 }
 
 void GamePlaySceneInvitation::startScene() {

@@ -48,8 +48,8 @@ public:
     std::array<bool, 5> ringEnabled{};  // entry 4: curtain item 4 may be tapped
     std::array<bool, 4> ringDragging{};
     std::array<int, 5> ringFrame{30, 120, 200, 280, 410};
-    std::array<engine::Vec2, 4> ringHome{engine::Vec2{656.9f, 74.46f}, engine::Vec2{724.69f, 74.46f},
-                                         engine::Vec2{786.92f, 74.46f}, engine::Vec2{844.7f, 74.46f}};
+    std::array<engine::Vec2, 4> ringHome{engine::Vec2{600, 74.46f}, engine::Vec2{684, 74.46f},
+                                         engine::Vec2{768, 74.46f}, engine::Vec2{852, 74.46f}};
     int releasedRing = 0;
     std::array<bool, 3> radioBoutEnabled{};
     std::array<bool, 4> eatEnabled{};

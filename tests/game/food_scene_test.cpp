@@ -327,10 +327,10 @@ TEST_F(Kitchen, AReleasedNuggetOrDecorationFliesBackIn03sAndStaysPickable) {
     const Case cases[] = {
         {"nugget 1", &Kitchen::nuggetOneReady, [](Food& f) { return f.nuggets[1]; },
          [](Food& f) { return f.nuggetPickable[1]; }, [](Food& f) { return f.nuggetDragging[1]; },
-         {673.18f, 166.32f}, "FootMaking", "NugtAni1"},
+         {640, 195}, "FootMaking", "NugtAni1"},
         {"decoration 2", &Kitchen::decorationTwoReady, [](Food& f) { return f.decoItems[2]; },
          [](Food& f) { return f.decoPickable[2]; }, [](Food& f) { return f.decoDragging[2]; },
-         {50, 272.95f}, "DecoBg", "itemAni2"},
+         {50, 270}, "DecoBg", "itemAni2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,7 +406,9 @@ TEST_F(Kitchen, PickingUpTheSecondNuggetOrDecorationKeepsWhatTheStageHasDone) {
 
 // --- the plate ------------------------------------------------------------------------------
 
-TEST_F(Kitchen, ThePlateTurnsBy61AndIsBackAtItsFirstAngleWhenItIsHidden) {
+// Poured, the plate lies flat on the table again before the spoon is even taken up, and
+// stays so through the frying until it is hidden.
+TEST_F(Kitchen, ThePlateTurnsBy61ThenLiesBackOnTheTableBeforeTheFrying) {
     food->toolEnabled.fill(false);
     food->rootTimeline->gotoFrameAndPause(1040);
     Node* plate = food->tools[Food::kNuggetPlate];
@@ -414,12 +416,18 @@ TEST_F(Kitchen, ThePlateTurnsBy61AndIsBackAtItsFirstAngleWhenItIsHidden) {
     food->toolEnabled[Food::kNuggetPlate] = true;
     tap(plate);
     EXPECT_FALSE(food->handPointer->isVisible());
-    stage.seconds(3.0);
-    EXPECT_NEAR(plate->rotation(), first + 61, 1e-3);
+    float steepest = first;
+    for (int frame = 0; frame < 30 * 3 + 3; ++frame) {
+        stage.frames(1);
+        steepest = std::max(steepest, plate->rotation());
+    }
+    EXPECT_NEAR(steepest, first + 61, 2.5);  // the frame that ends the turn begins the way back
     ASSERT_TRUE(food->toolEnabled[Food::kSpoon]);
+    stage.seconds(Food::kPlateBack);
+    EXPECT_NEAR(plate->rotation(), first, 1e-3);
     tap(food->tools[Food::kSpoon]);
     stage.seconds(4.4);
-    EXPECT_NEAR(plate->rotation(), first + 61, 1e-3);
+    EXPECT_NEAR(plate->rotation(), first, 1e-3);
     int frames = 0;
     while (plate->isVisible() && frames++ < 30 * 4) stage.frames(1);
     ASSERT_FALSE(plate->isVisible());

@@ -1,0 +1,212 @@
+// What a child is asked to touch, measured while each level's script plays it: every node
+// a tap, press, drag or rub begins on is shown, lies on the screen, is at least 64 x 64
+// design pixels, is what the screen shows at its centre (no other picture over it), and
+// keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row);
+// where a drag or rub goes is shown and on the screen.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "engine/visit.h"
+#include "host/headless.h"
+#include "host/player.h"
+#include "host/script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Node;
+using engine::Rect;
+
+constexpr float kMinSide = 64;
+constexpr float kMinGap = 8;
+
+std::string prefixOf(const std::string& name) {
+    size_t end = name.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+    return end < name.size() ? name.substr(0, end) : std::string();
+}
+
+// Parts placed on one spot of one parent (a gift box's bow, ribbon, lid and box) are one
+// target: a tap there reaches the part whose turn it is.
+bool onePlace(const Node& a, const Node& b) {
+    return a.parent() == b.parent() && (a.position() - b.position()).length() < 1;
+}
+
+bool within(const Node* node, const Node* ancestor) {
+    for (; node; node = node->parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
+// The hint hand points at targets by design, and bursts are not pictures a finger meets.
+bool passesTouches(const engine::Sprite& sprite) { return sprite.picture().rfind("hand/", 0) == 0; }
+
+// Alpha of the sprite's picture at a point of the design space, 0 outside it.
+int alphaAt(engine::Sprite& sprite, const engine::Affine& world, engine::Vec2 at) {
+    SDL_Surface* s = sprite.texture() ? sprite.texture()->surface() : nullptr;
+    if (!s || !s->format) return 255;  // drawn by other means: count its box
+    const engine::Vec2 local = world.inverse().apply(at);
+    const Rect r = sprite.region();
+    float u = local.x, v = sprite.contentSize().height - local.y;
+    if (u < 0 || v < 0 || u >= r.size.width || v >= r.size.height) return 0;
+    if (sprite.flippedX()) u = r.size.width - 1 - u;
+    if (sprite.flippedY()) v = r.size.height - 1 - v;
+    const int x = int(r.minX() + u), y = int(r.minY() + v);
+    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    Uint32 pixel = 0;
+    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    SDL_memcpy(&pixel, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    Uint8 cr, cg, cb, ca;
+    SDL_GetRGBA(pixel, s->format, &cr, &cg, &cb, &ca);
+    return ca;
+}
+
+// A picture drawn over `target` (after it, outside it) with something to see at `at`, or
+// null. What lies under a hollow target (a ring) shows through it and covers nothing.
+Node* pictureOver(Node* scene, Node& target, engine::Vec2 at) {
+    std::vector<engine::DrawItem> order;
+    engine::collectDrawOrder(scene, order);
+    bool passed = false;
+    for (auto& item : order) {
+        if (within(item.node, &target)) {
+            passed = true;
+            continue;
+        }
+        auto* sprite = dynamic_cast<engine::Sprite*>(item.node);
+        if (!passed || !sprite || !sprite->texture() || passesTouches(*sprite) || within(&target, item.node)) continue;
+        if (onePlace(*item.node, target)) continue;
+        if (item.state.opacity < 64 || !item.node->worldBoundingBox().contains(at)) continue;
+        if (alphaAt(*sprite, item.state.world, at) * item.state.opacity / 255 >= 64) return item.node;
+    }
+    return nullptr;
+}
+
+std::string describe(const Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.0f, %.0f, %.0f x %.0f)", r.minX(), r.minY(), r.size.width, r.size.height);
+    return text;
+}
+
+class TargetCheck {
+public:
+    explicit TargetCheck(int level) : level_(level) {}
+
+    void look(const host::Command& cmd, Node& node, bool destination) {
+        const std::string where = "level " + std::to_string(level_) + " line " + std::to_string(cmd.line) + " " +
+                                  node.name();
+        const Rect box = node.worldBoundingBox();
+        const Rect screen{0, 0, engine::kDesignWidth, engine::kDesignHeight};
+        if (destination) {
+            if (!screen.contains({box.midX(), box.midY()})) report(where, "lies off the screen " + describe(box));
+            return;
+        }
+        lastTouched_[&node] = ++touches_;
+        if (!node.isShown() || node.displayedOpacity() == 0) {
+            // A page's hidden slot is touched through the shown slot on its place.
+            bool shownInItsPlace = false;
+            if (node.parent())
+                for (auto& sibling : node.parent()->children())
+                    shownInItsPlace |= sibling->isShown() && onePlace(*sibling, node);
+            if (!shownInItsPlace) report(where, "is not shown");
+        }
+        const float slack = 0.5f;
+        if (box.minX() < -slack || box.minY() < -slack || box.maxX() > screen.maxX() + slack ||
+            box.maxY() > screen.maxY() + slack)
+            report(where, "is not wholly on the screen " + describe(box));
+        if (box.size.width < kMinSide || box.size.height < kMinSide) report(where, "is smaller than 64 x 64 " + describe(box));
+        Node* scene = engine::director().runningScene();
+        if (Node* top = pictureOver(scene, node, {box.midX(), box.midY()}))
+            report(where, "is covered at its centre by " + top->name() + " (" +
+                              static_cast<engine::Sprite*>(top)->picture() + ")");
+        checkNeighbours(node, where, box);
+    }
+
+    // A neighbour counts where the child is still to touch it: a gift's bow, done and laid
+    // aside, may overlap the ribbon that comes next.
+    const std::set<std::string>& faults() {
+        for (auto& [sibling, when, fault] : nearby_)
+            if (auto it = lastTouched_.find(sibling); it != lastTouched_.end() && it->second > when) faults_.insert(fault);
+        nearby_.clear();
+        return faults_;
+    }
+
+private:
+    void checkNeighbours(Node& node, const std::string& where, const Rect& box) {
+        const std::string prefix = prefixOf(node.name());
+        if (prefix.empty() || !node.parent()) return;
+        for (auto& sibling : node.parent()->children()) {
+            if (sibling.get() == &node || prefixOf(sibling->name()) != prefix || !sibling->isShown()) continue;
+            const Rect other = sibling->worldBoundingBox();
+            if (other.size.width <= 0 || other.size.height <= 0 || onePlace(*sibling, node)) continue;
+            const float gapX = std::max(other.minX() - box.maxX(), box.minX() - other.maxX());
+            const float gapY = std::max(other.minY() - box.maxY(), box.minY() - other.maxY());
+            const float gap = std::max(gapX, gapY);
+            if (gap < kMinGap)
+                nearby_.emplace_back(sibling.get(), touches_,
+                                     where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
+        }
+    }
+
+    void report(const std::string& where, const std::string& what) { faults_.insert(where + " " + what); }
+
+    int level_;
+    std::set<std::string> faults_;
+    int touches_ = 0;
+    std::map<const Node*, int> lastTouched_;
+    std::vector<std::tuple<const Node*, int, std::string>> nearby_;
+};
+
+class Targets : public ::testing::TestWithParam<int> {};
+
+TEST_P(Targets, EveryTargetIsShownOnTheScreenBigEnoughAndUncovered) {
+    const int level = GetParam();
+    const std::string file = std::string(GB_SOURCE_ASSETS) + "/../story/level" + std::to_string(level) + ".script";
+    host::ParsedScript parsed = host::loadScript(file);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+
+    const fs::path scratch = fs::temp_directory_path() / ("gb-targets-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(level));
+    fs::create_directories(scratch);
+    TargetCheck check(level);
+    {
+        host::Options options;
+        options.headless = true;
+        options.seed = 1;
+        options.startLevel = level;
+        options.data = (scratch / "data").string();
+        host::HeadlessHost game(options);
+        std::string error;
+        ASSERT_TRUE(game.prepare(error)) << error;
+        game.start();
+        host::ScriptPlayer player(parsed.script, game);
+        player.onTarget = [&](const host::Command& cmd, Node& node, bool destination) {
+            check.look(cmd, node, destination);
+        };
+        const host::PlayResult result = player.run();
+        game.finish(result.status);
+        EXPECT_EQ(result.status, 0) << result.error;
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+
+    std::string list;
+    for (const auto& f : check.faults()) list += "\n  " + f;
+    EXPECT_TRUE(check.faults().empty()) << check.faults().size() << " faults:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Targets, ::testing::Range(1, 11),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+
+} // namespace
