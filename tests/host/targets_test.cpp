@@ -1,8 +1,9 @@
 // What a child is asked to touch, measured while each level's script plays it: every node
 // a tap, press, drag or rub begins on is shown, lies on the screen, is at least 64 x 64
 // design pixels, is what the screen shows at its centre (no other picture over it), and
-// keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row);
-// where a drag or rub goes is shown and on the screen.
+// keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row),
+// and, where a hint hand shows, is what its fingertip lands on; where a drag or rub goes
+// is shown and on the screen.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -131,6 +132,7 @@ public:
             report(where, "is covered at its centre by " + top->name() + " (" +
                               static_cast<engine::Sprite*>(top)->picture() + ")");
         checkNeighbours(node, where, box);
+        checkHand(*scene, node, where, box);
     }
 
     // A neighbour counts where the child is still to touch it: a gift's bow, done and laid
@@ -157,6 +159,34 @@ private:
                 nearby_.emplace_back(sibling.get(), touches_,
                                      where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
         }
+    }
+
+    // A hint hand on show points at what the child touches next: its fingertip (where its
+    // tap ring shows) lands on the target.
+    void checkHand(Node& scene, Node& target, const std::string& where, const Rect& box) {
+        std::vector<Node*> hands;
+        collectHands(&scene, hands);
+        if (hands.empty()) return;
+        const float reach = 12;
+        for (Node* ring : hands) {
+            const Rect r = ring->worldBoundingBox();
+            const engine::Vec2 tip{r.midX(), r.midY()};
+            if (tip.x >= box.minX() - reach && tip.x <= box.maxX() + reach && tip.y >= box.minY() - reach &&
+                tip.y <= box.maxY() + reach)
+                return;
+        }
+        const Rect r = hands.front()->worldBoundingBox();
+        report(where, "is not where the hint hand points (" + std::to_string(int(r.midX())) + ", " +
+                          std::to_string(int(r.midY())) + ")");
+    }
+
+    static void collectHands(Node* node, std::vector<Node*>& out) {
+        if (!node->isVisible()) return;
+        if (node->name() == "tapRing" && node->isShown()) {
+            Node* hand = node->parent() ? node->parent()->childByName("hand") : nullptr;
+            if (hand && hand->isShown() && hand->displayedOpacity() > 0) out.push_back(node);
+        }
+        for (auto& c : node->children()) collectHands(c.get(), out);
     }
 
     void report(const std::string& where, const std::string& what) { faults_.insert(where + " " + what); }
