@@ -287,6 +287,18 @@ void ActivityScene::ExplosionParticalPlay() {
     runAction(sequence({start(0), delay(1), start(1), delay(1), start(2), delay(1), start(3), delay(1), start(4)}));
 }
 
+void ActivityScene::pointHandAt(engine::Node* target) {
+    engine::Node* parent = handPointer ? handPointer->parent() : nullptr;
+    if (!parent || !target) return;
+    const engine::Rect box = target->worldBoundingBox();
+    const Vec2 hand = parent->convertToWorldSpace(handPointer->position());
+    engine::Node* ring = handPointer->childByName("tapRing");
+    const Vec2 tip = ring ? handPointer->convertToWorldSpace(ring->position()) : hand;
+    const Vec2 to = hand + (Vec2{box.midX(), box.midY()} - tip);
+    handPointer->setPosition(parent->convertToNodeSpace(to));
+    handPointer->setVisible(true);
+}
+
 bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }
 
 void ActivityScene::levelHandOver() {

@@ -168,12 +168,18 @@ private:
         collectHands(&scene, hands);
         if (hands.empty()) return;
         const float reach = 12;
+        auto under = [&](const Rect& b, engine::Vec2 tip) {
+            return tip.x >= b.minX() - reach && tip.x <= b.maxX() + reach && tip.y >= b.minY() - reach &&
+                   tip.y <= b.maxY() + reach;
+        };
         for (Node* ring : hands) {
             const Rect r = ring->worldBoundingBox();
             const engine::Vec2 tip{r.midX(), r.midY()};
-            if (tip.x >= box.minX() - reach && tip.x <= box.maxX() + reach && tip.y >= box.minY() - reach &&
-                tip.y <= box.maxY() + reach)
-                return;
+            if (under(box, tip)) return;
+            // One choice among the cells of a grid: the hand shows one of them.
+            if (target.parent())
+                for (auto& sibling : target.parent()->children())
+                    if (sibling->isShown() && under(sibling->worldBoundingBox(), tip)) return;
         }
         const Rect r = hands.front()->worldBoundingBox();
         report(where, "is not where the hint hand points (" + std::to_string(int(r.midX())) + ", " +
