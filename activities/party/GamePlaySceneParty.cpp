@@ -227,7 +227,6 @@ void GamePlaySceneParty::scrub(int t, Vec2 p) {
     for (int spot : tool.spots) {
         Node* dust = dustSpots[size_t(spot)];
         if (!overlaps(node, dust)) continue;
-        handPointer->setVisible(false);
         if (dust->opacity() < kClean) {
             stopAllEffect();
             dust->setOpacity(0);
@@ -238,7 +237,9 @@ void GamePlaySceneParty::scrub(int t, Vec2 p) {
             dust->setOpacity(uint8_t(dust->opacity() - 1));
         }
     }
+    // The hand leads on to the second spot while the first is rubbed, and goes with the last.
     if (!dustCleaned[size_t(tool.spots[0])] || !dustCleaned[size_t(tool.spots[1])]) return;
+    handPointer->setVisible(false);
     stopAllEffect();
     toolEnabled[size_t(t)] = false;
     toolDragging[size_t(t)] = false;

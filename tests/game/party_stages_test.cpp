@@ -113,7 +113,7 @@ TEST_F(PartyStages, ScrubbingGoesOnWhereItStoppedAfterTheToolIsLetGo) {
             stage.move(over.x + (i % 2 ? 3.0f : -3.0f), over.y);
             stage.frames(1);
         }
-        EXPECT_FALSE(party->handPointer->isVisible());
+        EXPECT_TRUE(party->handPointer->isVisible()) << "it leads on to the tool's other spot";
         EXPECT_EQ(spot->opacity(), 205);
         EXPECT_EQ(party->scrubCount[t], 50);
 
