@@ -64,7 +64,9 @@ TEST(OpenUrl, OnlyWebPagesAndStoreLinksReachTheOpener) {
         EXPECT_EQ(engine::isOpenableUrl(c.url), c.opens);
         EXPECT_EQ(o.asked, c.opens ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         EXPECT_EQ(o.logged("refused"), !c.opens);
-        if (c.opens) EXPECT_EQ(engine::webPageOf(c.url), c.webPage);
+        if (c.opens) {
+            EXPECT_EQ(engine::webPageOf(c.url), c.webPage);
+        }
         // Every request is traced, refused or not.
         ASSERT_FALSE(o.events.empty());
         bool traced = false;
