@@ -287,16 +287,16 @@ void ActivityScene::ExplosionParticalPlay() {
     runAction(sequence({start(0), delay(1), start(1), delay(1), start(2), delay(1), start(3), delay(1), start(4)}));
 }
 
-void ActivityScene::pointHandAt(engine::Node* target) {
-    engine::Node* parent = handPointer ? handPointer->parent() : nullptr;
+void ActivityScene::pointHandAt(engine::Node* target, engine::Node* hand) {
+    if (!hand) hand = handPointer;
+    engine::Node* parent = hand ? hand->parent() : nullptr;
     if (!parent || !target) return;
     const engine::Rect box = target->worldBoundingBox();
-    const Vec2 hand = parent->convertToWorldSpace(handPointer->position());
-    engine::Node* ring = handPointer->childByName("tapRing");
-    const Vec2 tip = ring ? handPointer->convertToWorldSpace(ring->position()) : hand;
-    const Vec2 to = hand + (Vec2{box.midX(), box.midY()} - tip);
-    handPointer->setPosition(parent->convertToNodeSpace(to));
-    handPointer->setVisible(true);
+    const Vec2 at = parent->convertToWorldSpace(hand->position());
+    engine::Node* ring = hand->childByName("tapRing");
+    const Vec2 tip = ring ? hand->convertToWorldSpace(ring->position()) : at;
+    hand->setPosition(parent->convertToNodeSpace(at + (Vec2{box.midX(), box.midY()} - tip)));
+    hand->setVisible(true);
 }
 
 bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }

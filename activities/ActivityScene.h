@@ -53,8 +53,9 @@ public:
     virtual void forwardButtonTapped();
     virtual void onScreenShot(bool succeeded, const std::string& path);
 
-    // Shows the hint hand with its fingertip (where its tap ring shows) on `target`.
-    void pointHandAt(engine::Node* target);
+    // Shows a hint hand (the hand pointer unless another is given) with its fingertip,
+    // where its tap ring shows, on `target`.
+    void pointHandAt(engine::Node* target, engine::Node* hand = nullptr);
 
     // Shows the level-complete popup (levels 1, 2, 3, 5, 7, 8, 9).
     void levelHandOver();
