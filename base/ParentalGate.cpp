@@ -35,7 +35,8 @@ ParentalGate* ParentalGate::showing() { return static_cast<ParentalGate*>(gOnSho
 
 bool ParentalGate::ask(std::function<void()> passed) {
     engine::Scene* scene = engine::hasDirector() ? engine::director().runningScene() : nullptr;
-    if (!scene || showing()) return false;
+    // During a scene change the child is already on her way elsewhere: nothing opens.
+    if (!scene || showing() || engine::director().isFading()) return false;
     auto gate = std::make_shared<ParentalGate>();
     if (!gate->init(std::move(passed))) return false;
     scene->addChild(gate, 1000);
