@@ -161,11 +161,13 @@ TEST(ParentalGate, AHundredThousandRandomTouchesOpenNoLinkWithoutTheRightAnswer)
     std::mt19937 r(11);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(r); };
 
+    // Held here, so the menu stays readable while it leaves for the map.
+    engine::ScenePtr menuScene;
     MainMenu* menu = nullptr;
     auto freshMenu = [&] {
-        auto scene = scenes::mainMenu();
-        menu = menuOf(scene.get());
-        stage.director.replaceScene(scene, 0.5f);
+        menuScene = scenes::mainMenu();
+        menu = menuOf(menuScene.get());
+        stage.director.replaceScene(menuScene, 0.5f);
         stage.framesUntil([&] { return stage.idle() && menu->promoPanel && menu->promoPanel->dialogNode; });
         stage.seconds(4.5);
     };
@@ -175,7 +177,7 @@ TEST(ParentalGate, AHundredThousandRandomTouchesOpenNoLinkWithoutTheRightAnswer)
 
     int gatesSeen = 0, grownUps = 0;
     for (int touch = 0; touch < 100000; ++touch) {
-        if (stage.director.runningScene() != menu->parent() && !stage.director.isFading()) freshMenu();
+        if (stage.director.runningScene() != menuScene.get() && !stage.director.isFading()) freshMenu();
         mainAd* panel = menu->promoPanel;
         std::vector<engine::Node*> targets = {menu->moreButton,      panel->newAppsPicture, panel->adPicture,
                                               panel->privacyButton,  panel->privacyLink,    panel->rateButton,
