@@ -50,20 +50,16 @@ public:
     std::array<engine::Node*, 4> categoryButtonNodes{};
     std::array<bool, 4> categoryEnabled{};
     bool cameraEnabled = false;
-    bool gridOpen = false;
+    std::array<std::string, 20> categoryFolders;
     // Items chosen so far; after the fourth the next button pulses and a sparkle bursts
     // there, so she knows she may move on.
     int chosenCount = 0;
     static constexpr int kChoicesToFinish = 4;
     engine::ParticleSystem* finishedSparkle = nullptr;
-    std::array<std::string, 20> categoryFolders;
 
 protected:
     // Fills targetNodes and lensNode from the princess.
     virtual void findTargets() = 0;
-    // An item was picked (its index 0 to 11), before its sound and flight.
-    virtual void itemChosen(int item) { (void)item; }
-
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
@@ -71,13 +67,12 @@ protected:
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled; }
     std::vector<engine::Node*> photoControls() override;
+    // Counts the choice; a room that adds its own answer calls this first.
+    void itemPicked(int category, int item, const std::string& picture) override;
 
 private:
-    void buildGrid();
-    bool tapCategoryButton(engine::Vec2 point);
-    bool tapPageButton(engine::Vec2 point);
-    bool pickItem(engine::Vec2 point);
     void showFinished();
 
     FreePlayRoom room_;
+    std::array<engine::Vec2, 3> slots_{};
 };

@@ -1,5 +1,6 @@
 #include "activities/ActivityScene.h"
 
+#include "activities/PrincessLook.h"
 #include "base/bridge.h"
 #include "engine/action.h"
 #include "engine/capture.h"
@@ -25,6 +26,82 @@ void ActivityScene::gridFunOut() {
             for (int s = 0; s < itemsPerPage; ++s)
                 if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
     if (grid) grid->setVisible(false);
+}
+
+// Item n = itemsPerPage x page + slot of each category, tagged n; its thumbnail is
+// picture n + 1. They start visible inside the grid, which the scene file keeps hidden.
+void ActivityScene::buildGrid(const ItemGridSpec& spec) {
+    gridSpec_ = spec;
+    gridOpen = false;
+    for (int c = 0; c < categoryCount; ++c)
+        for (int p = 0; p < pageCount; ++p)
+            for (int s = 0; s < itemsPerPage; ++s) {
+                const int n = itemsPerPage * p + s;
+                auto item = engine::Sprite::create(spec.folders[size_t(c)] + "Small/" + std::to_string(n + 1) + ".png");
+                item->setPosition(spec.slots[size_t(s)]);
+                itemSprites[size_t(c * 100 + p * 10 + s)] = item.get();
+                grid->addChild(item, 2, n);
+            }
+}
+
+// Every hit test asks that its node be shown: a button hidden by the photo or taken off by
+// a timeline, an arrow or a thumbnail inside the closed grid, is not there for the finger.
+bool ActivityScene::gridTouch(engine::Vec2 point) {
+    if (!grid) return false;
+    if (openCategory(point) || turnPage(point)) return true;
+    if (gridOpen) pickItem(point);
+    return false;
+}
+
+// The page shown stays as it was: it is shared by all categories.
+bool ActivityScene::openCategory(engine::Vec2 point) {
+    const auto& buttons = gridSpec_.categoryButtons;
+    for (size_t j = 0; j < buttons.size() && j < gridSpec_.categoryEnabled.size(); ++j) {
+        engine::Node* button = buttons[j];
+        if (!gridSpec_.categoryEnabled[j] || !button || !button->isShown() || !button->boundingBox().contains(point))
+            continue;
+        currentCategory = int(j);
+        grid->setVisible(true);
+        gridFun();
+        playEffect(gridSpec_.categorySound, false);
+        gridOpen = true;
+        return true;
+    }
+    return false;
+}
+
+// The arrows lie inside the grid: hidden with it, so only an open grid turns its page.
+bool ActivityScene::turnPage(engine::Vec2 point) {
+    auto hit = [&](engine::Node* arrow) {
+        return arrow && arrow->isShown() && getChildRect(grid, arrow).contains(point);
+    };
+    if (hit(gridSpec_.nextArrow)) {
+        currentPage = (currentPage + 1) % pageCount;
+    } else if (hit(gridSpec_.prevArrow)) {
+        currentPage = currentPage == 0 ? pageCount - 1 : currentPage - 1;
+    } else {
+        return false;
+    }
+    gridFun();
+    return true;
+}
+
+void ActivityScene::pickItem(engine::Vec2 point) {
+    const int category = currentCategory;
+    for (int p = 0; p < pageCount; ++p)
+        for (int s = 0; s < itemsPerPage; ++s) {
+            engine::Sprite* item = itemSprites[size_t(category * 100 + p * 10 + s)];
+            if (!item || !item->isShown() || !getChildRect(grid, item).contains(point)) continue;
+            const int n = itemsPerPage * p + s;
+            const std::string picture = gridSpec_.folders[size_t(category)] + std::to_string(n + 1) + ".png";
+            gridOpen = false;
+            playEffect(gridSpec_.itemSounds + std::to_string(n) + ".mp3", false);
+            updateTexture(category, picture, item, gridSpec_.targets[size_t(category)]);
+            gridFunOut();
+            princess::choose(level_, category, n + 1);
+            itemPicked(category, n, picture);
+            return;
+        }
 }
 
 void ActivityScene::updateTexture(int category, const std::string& picture, engine::Node* source,

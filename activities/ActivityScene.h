@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/ActivityGrid.h"
 #include "base/loadAd.h"
 #include "engine/events.h"
 #include "engine/physics.h"
@@ -47,6 +48,12 @@ public:
 
     void gridFun();
     void gridFunOut();
+    // Builds the thumbnails of every category, page and slot into `grid` (the counts set
+    // before) and keeps the spec for the touches.
+    void buildGrid(const ItemGridSpec& spec);
+    // A touch on the grid: a category button opens it, an arrow turns its page (both answer
+    // true: the touch is left unclaimed); while it is open a thumbnail is picked.
+    bool gridTouch(engine::Vec2 point);
     void updateTexture(int category, const std::string& picture, engine::Node* source, engine::Sprite* target);
 
     // The party replaces both with its own photo hand-over.
@@ -99,6 +106,8 @@ public:
     int currentCategory = 0;
     std::array<engine::Sprite*, 2000> itemSprites{};
     engine::Node* grid = nullptr;
+    // A thumbnail may be picked: set by a category button, cleared by the pick.
+    bool gridOpen = false;
 
 protected:
     // The scene's own nodes, built after the main file (construction step 8).
@@ -117,7 +126,11 @@ protected:
     // The scene's own controls that the photo hides and gives back (besides the button
     // bar and the hand pointer).
     virtual std::vector<engine::Node*> photoControls() { return {}; }
-    // What the scene does once a flown-in item has landed.
+    // What the scene does right after a pick (item 0-based within its category) ...
+    virtual void itemPicked(int category, int item, const std::string& picture) {
+        (void)category, (void)item, (void)picture;
+    }
+    // ... and once the flown-in item has landed.
     virtual void itemLanded(int category) { (void)category; }
     // Controls of the scene's own that the button bar builds last, just before the loading
     // screen covers the scene (the party's second hand and end popup).
@@ -147,6 +160,11 @@ private:
     void onTouchMoved(engine::Touch& touch);
     void onTouchEnded(engine::Touch& touch);
     std::vector<engine::Node*> photoHidden();
+    bool openCategory(engine::Vec2 point);
+    bool turnPage(engine::Vec2 point);
+    void pickItem(engine::Vec2 point);
+
+    ItemGridSpec gridSpec_;
 
     int level_;
     std::string className_;

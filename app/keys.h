@@ -44,4 +44,10 @@ inline constexpr const char* scenePrefix = "scene_";
 
 inline constexpr const char* nothingCached = "NULL";
 
+// What the princess wears (activities/PrincessLook.cpp): ints, the number of the picture
+// chosen, written when it is chosen and read by every scene that shows her; a value that is
+// no item of its part is ignored. "princessHairStyle" (1 to 3) and "princessHairColour"
+// (1 to 6); "princessMakeUp1" to "4" and "princessDressUp1" to "4" (1 to 12);
+// "princessCrown1" to "3" and "princessNecklace1" to "7" (1 to 6).
+
 } // namespace keys

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include "engine/trace.h"
 
@@ -120,8 +121,8 @@ Settings::~Settings() { closeDb(); }
 std::unique_ptr<Settings> Settings::inMemory() { return std::make_unique<Settings>(":memory:"); }
 
 void Settings::openFile(const std::string& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    std::error_code ec, made;
+    fs::create_directories(folder, made);
     // Absolute, so that SQLite never reads a folder named "file:..." as a URI.
     path_ = (fs::absolute(folder, ec) / fileName).lexically_normal().string();
     bool existed = fs::symlink_status(path_, ec).type() != fs::file_type::not_found;
@@ -145,17 +146,21 @@ void Settings::openFile(const std::string& folder) {
     case OpenResult::Busy:
         log("settings: %s is locked by another program (%s); using a store in memory",
             path_.c_str(), why.c_str());
+        notKept_ = "it is locked by another program";
         openMemory();
         return;
     case OpenResult::CannotCreate:
         log("settings: cannot create %s (%s); using a store in memory", path_.c_str(),
             why.c_str());
+        notKept_ = made ? "the folder " + folder + " cannot be made (" + made.message() + ")"
+                        : "cannot create " + path_ + " (" + why + ")";
         openMemory();
         return;
     case OpenResult::IoError:
         log("settings: %s cannot be read or written now (%s); it is kept as it is and this run uses a store "
             "in memory",
             path_.c_str(), why.c_str());
+        notKept_ = path_ + " cannot be read or written now (" + why + ")";
         openMemory();
         return;
     case OpenResult::Broken:
@@ -174,6 +179,7 @@ void Settings::openFile(const std::string& folder) {
     }
     log("settings: cannot make a fresh %s (%s); using a store in memory", path_.c_str(),
         freshWhy.empty() ? "the old file is in the way" : freshWhy.c_str());
+    notKept_ = "cannot make a fresh " + path_;
     openMemory();
 }
 
@@ -255,22 +261,51 @@ Settings::OpenResult Settings::prepare(std::string& why) {
     return OpenResult::Ok;
 }
 
-void Settings::copyReadOnlyIntoMemory() {
-    sqlite3* file = db_;
-    db_ = nullptr;
-    sqlite3* memory = nullptr;
-    bool copied = false;
-    if (sqlite3_open(":memory:", &memory) == SQLITE_OK) {
-        if (sqlite3_backup* backup = sqlite3_backup_init(memory, "main", file, "main")) {
-            copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-            sqlite3_backup_finish(backup);
-        }
+namespace {
+
+// Copies one database into another connection's "main".
+bool backUp(sqlite3* from, sqlite3* into) {
+    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
+    if (!backup) return false;
+    bool done = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    return sqlite3_backup_finish(backup) == SQLITE_OK && done;
+}
+
+// A read-only WAL store cannot be read where it is: SQLite needs to write its index beside
+// it. A copy of the file and its log in a scratch folder reads in full, the writes still in
+// the log too. False when no scratch folder can be had.
+bool readThroughCopy(const std::string& path, sqlite3* into, std::string& why) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "gb-settings-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        why = "no scratch folder to read a copy in";
+        return false;
     }
-    sqlite3_close_v2(file);
-    db_ = memory;
+    const fs::path scratch = pattern;
+    const fs::path copy = scratch / Settings::fileName;
+    bool ok = fs::copy_file(path, copy, ec);
+    if (ok && fs::exists(path + "-wal", ec)) ok = fs::copy_file(path + "-wal", copy.string() + "-wal", ec);
+    if (!ok) why = "cannot copy it: " + ec.message();
+    sqlite3* file = nullptr;
+    if (ok) {
+        ok = sqlite3_open_v2(copy.c_str(), &file, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && backUp(file, into);
+        if (!ok) why = file ? sqlite3_errmsg(file) : "cannot open the copy";
+    }
+    if (file) sqlite3_close_v2(file);
+    fs::remove_all(scratch, ec);
+    return ok;
+}
+
+} // namespace
+
+void Settings::copyReadOnlyIntoMemory() {
+    closeDb();
+    const std::string file = path_;
     path_.clear();
     persistent_ = false;
+    notKept_ = "the folder is read-only";
     std::string why;
+    bool copied = sqlite3_open(":memory:", &db_) == SQLITE_OK && readThroughCopy(file, db_, why);
     if (!copied || prepare(why) != OpenResult::Ok) {
         log("settings: could not read the read-only store (%s); starting empty",
             why.empty() ? "copy failed" : why.c_str());

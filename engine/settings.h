@@ -41,6 +41,8 @@ public:
 
     // False when the values are kept only in memory (asked for, or the file was unusable).
     bool persistent() const { return persistent_; }
+    // Why a store that was asked to keep its values on disk cannot; empty otherwise.
+    const std::string& whyNotKept() const { return notKept_; }
     // Full path of the database file; empty for an in-memory store.
     const std::string& path() const { return path_; }
 
@@ -75,6 +77,7 @@ private:
     std::string path_;
     bool persistent_ = false;
     bool writeFailureLogged_ = false;
+    std::string notKept_;
     Map values_;
     mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> mismatchLogged_;
 };

@@ -208,7 +208,13 @@ void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
     const size_t helpers = std::min<size_t>({jobs.size() - 1, kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()) - 1});
     std::vector<std::thread> threads;
     try {
-        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+        for (size_t i = 0; i < helpers; ++i)
+            threads.emplace_back([&] {
+                work();
+                // SDL keeps a thread's error text in storage that only its own threads free
+                // on exit; a picture that fails on this thread would leave it behind.
+                SDL_TLSCleanup();
+            });
     } catch (const std::system_error&) {
         // No thread to be had: the game thread decodes the rest itself.
     }
@@ -242,20 +248,74 @@ DecodedPictures& decodedPictures() {
     return cache;
 }
 
+// --- stand-ins -------------------------------------------------------------------------
+
+namespace {
+
+// The pack's index of picture sizes, as the asset generator wrote it, read when first needed.
+const Json& packPictureSizes() {
+    static std::string loadedFrom;
+    static Json sizes = Json::object();
+    const std::string path = files().fullPath(kPictureSizesFile);
+    if (path != loadedFrom) {
+        loadedFrom = path;
+        sizes = Json::object();
+        if (std::optional<std::string> text = files().readText(path); text) {
+            Json parsed = Json::parse(*text, nullptr, false);
+            if (parsed.is_object()) sizes = std::move(parsed);
+            else log("picture sizes: %s is not a JSON object; damaged pictures get no stand-in", path.c_str());
+        }
+    }
+    return sizes;
+}
+
+// Soft pink and white stripes in a darker frame: plainly not the picture, plainly there.
+PixelsPtr stripes(int w, int h) {
+    PixelsPtr pixels = own(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kPictureFormat));
+    if (!pixels) return nullptr;
+    const int frame = std::max(2, std::min(w, h) / 24);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) + size_t(y) * size_t(pixels->pitch));
+        for (int x = 0; x < w; ++x) {
+            bool edge = x < frame || y < frame || x >= w - frame || y >= h - frame;
+            row[x] = edge ? 0xffc2185bu : ((x + y) / 12 % 2 ? 0xfff8bbd0u : 0xfffff5f8u);
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+PixelsPtr standInPicture(const std::string& name) {
+    const Json& sizes = packPictureSizes();
+    auto it = sizes.find(name);
+    if (it == sizes.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
+        !(*it)[1].is_number_integer())
+        return nullptr;
+    int w = (*it)[0].get<int>(), h = (*it)[1].get<int>();
+    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return nullptr;
+    return stripes(w, h);
+}
+
 // --- textures --------------------------------------------------------------------------
 
 TexturePtr TextureCache::get(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
     std::string path = files().resolveOrReport(name, "file", "picture");
-    if (path.empty()) return nullptr;
-    std::string why;
-    PixelsPtr pixels = decodedPictures().get(path, why);
-    if (!pixels) {
-        log("picture \"%s\" does not decode: %s", name.c_str(), why.c_str());
-        reportMissing("file", name, "picture");
-        return nullptr;
+    PixelsPtr pixels;
+    if (!path.empty()) {
+        std::string why;
+        pixels = decodedPictures().get(path, why);
+        if (!pixels) {
+            log("picture \"%s\" does not decode: %s", name.c_str(), why.c_str());
+            reportMissing("file", name, "picture");
+        }
     }
+    // A pack picture that is gone or damaged keeps its size, so what it shows can still be
+    // seen and touched.
+    if (!pixels && (pixels = standInPicture(name))) log("picture \"%s\" is shown as a stand-in", name.c_str());
+    if (!pixels) return nullptr;
     auto texture = std::make_shared<Texture>(std::move(pixels), path);
     cache_[name] = texture;
     return texture;

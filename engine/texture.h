@@ -122,10 +122,17 @@ private:
 
 DecodedPictures& decodedPictures();
 
+// The asset pack's index of its pictures' sizes: {"home.png": [70, 70], ...}.
+inline constexpr const char* kPictureSizesFile = "picture-sizes.json";
+
+// Stripes of the size the pack's index gives the picture, or null when it gives none.
+PixelsPtr standInPicture(const std::string& name);
+
 class TextureCache {
 public:
     // Resolves the name through the search paths. A picture that is missing or does not
-    // decode is reported once and gives null; callers draw nothing for it.
+    // decode is reported once; a picture of the pack is then shown as a stand-in of its
+    // size (standInPicture), any other gives null and callers draw nothing for it.
     TexturePtr get(const std::string& name);
     // Pictures that nothing but the cache holds are dropped.
     void removeUnused();

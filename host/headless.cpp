@@ -34,7 +34,7 @@ HeadlessHost::HeadlessHost(const Options& options)
 
 HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
 
-bool HeadlessHost::prepare(std::string& error) { return session_.prepare(error); }
+bool HeadlessHost::prepare(std::string& error) { return shots_.ready(error) && session_.prepare(error); }
 
 bool HeadlessHost::start() {
     // Every sound is decoded, as in the window, but nothing is played: a sound that

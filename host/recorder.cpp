@@ -5,6 +5,17 @@
 
 namespace host {
 
+std::string recordingHeader(const Options& o, uint64_t seed) {
+    std::string s = "Recorded in the window by glimmerbrook --record.\n"
+                    "Replay: glimmerbrook --headless --script FILE --seed " + std::to_string(seed);
+    if (o.screenWidth != 960 || o.screenHeight != 640)
+        s += " --screen " + std::to_string(o.screenWidth) + "x" + std::to_string(o.screenHeight);
+    if (o.startLevel) s += " --start " + std::to_string(o.startLevel);
+    if (!o.promoHost.empty()) s += " --promo-host " + o.promoHost;
+    if (!o.privacyHost.empty()) s += " --privacy-host " + o.privacyHost;
+    return s + " --data \"$(mktemp -d)\"";
+}
+
 bool Recorder::open(const std::string& file, const std::string& header, std::string& error) {
     out_.open(file, std::ios::trunc);
     if (!out_) {

@@ -8,8 +8,14 @@
 #include <string>
 
 #include "engine/geometry.h"
+#include "host/options.h"
 
 namespace host {
+
+// The header of a recording of a run with these options and seed: how to replay it, with
+// a data folder of its own each time, so a replay neither reads nor changes the player's
+// stored settings and two replays play the same.
+std::string recordingHeader(const Options& options, uint64_t seed);
 
 class Recorder {
 public:

@@ -1,8 +1,10 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,6 +18,7 @@
 #include "engine/shell.h"
 #include "engine/texture.h"
 #include "engine/trace.h"
+#include "host/notice.h"
 
 #ifndef GB_SOURCE_ASSETS
 #define GB_SOURCE_ASSETS ""
@@ -44,6 +47,37 @@ std::string installedAssets() {
     return std::filesystem::is_directory(pack / "scenes", ec) ? pack.string() : std::string();
 }
 
+// The asset folders in use: --assets, or the installed pack, or the build's two folders.
+std::vector<std::string> assetRoots(const Options& options) {
+    if (!options.assets.empty()) return {options.assets};
+    if (std::string installed = installedAssets(); !installed.empty()) return {installed};
+    return {GB_SOURCE_ASSETS, GB_GENERATED_ASSETS};
+}
+
+bool holdsAFile(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) return true;
+    return false;
+}
+
+// What a killed run left half-written in the data folder: the game's photo
+// ("GalleryImageName.png.part") and downloads ("….part-XXXXXX"). Nothing else is touched.
+bool isStalePartial(const std::string& name) {
+    if (name.size() > 9 && name.ends_with(".png.part")) return true;
+    const size_t mark = name.rfind(".part-");
+    return mark != std::string::npos && mark > 0 && mark + 12 == name.size();
+}
+
+void removeStalePartials(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!isStalePartial(entry.path().filename().string()) || !entry.is_regular_file(ec)) continue;
+        if (std::filesystem::remove(entry.path(), ec)) engine::log("removed the half-written %s", entry.path().c_str());
+    }
+}
+
 } // namespace
 
 // In the window the stand-in shell reports a banner only when --banner asks for one: a
@@ -65,6 +99,14 @@ bool Session::prepare(std::string& error) {
     std::error_code ec;
     if (!options_.assets.empty() && !std::filesystem::is_directory(options_.assets, ec)) {
         error = "--assets: '" + options_.assets + "' is not a folder";
+        return false;
+    }
+    // Without pictures, scene files and sounds the game would only show a black screen.
+    std::vector<std::string> roots = assetRoots(options_);
+    if (std::none_of(roots.begin(), roots.end(), holdsAFile)) {
+        std::string where;
+        for (const auto& root : roots) where += (where.empty() ? "'" : " or '") + root + "'";
+        error = (options_.assets.empty() ? "no asset pack found in " : "--assets: no asset pack in ") + where;
         return false;
     }
     if (!options_.data.empty() && std::filesystem::exists(options_.data, ec) &&
@@ -91,21 +133,17 @@ bool Session::start() {
     // Log lines are for developers: the trace keeps them, standard error only with --verbose.
     engine::setLogEcho(options_.verbose);
 
-    if (options_.assets.empty()) {
-        if (std::string installed = installedAssets(); !installed.empty()) {
-            files_.setRoot(installed);
-        } else {
-            files_.setRoot(GB_SOURCE_ASSETS);
-            files_.addRoot(GB_GENERATED_ASSETS);
-        }
-    } else {
-        files_.setRoot(options_.assets);
-    }
+    std::vector<std::string> roots = assetRoots(options_);
+    files_.setRoot(roots.front());
+    for (size_t i = 1; i < roots.size(); ++i) files_.addRoot(roots[i]);
     const std::string data = options_.data.empty() ? engine::Files::defaultWritablePath() : options_.data;
     files_.setWritablePath(data);
     engine::setFiles(&files_);
+    removeStalePartials(files_.writablePath());
     settings_ = std::make_unique<engine::Settings>(files_.writablePath());
     engine::setSettings(settings_.get());
+    if (!settings_->persistent())
+        notify("Progress will not be saved: " + settings_->whyNotKept() + ".");
 
     engine::seedRandom(seed_);
     engine::log("random seed %llu", static_cast<unsigned long long>(seed_));

@@ -1,14 +1,21 @@
 #include "host/shell_auto.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/director.h"
 #include "engine/files.h"
+#include "host/notice.h"
 
 namespace host {
 
@@ -75,6 +82,48 @@ std::string picturesFolder() {
     return (fs::path(homeFolder()) / "Pictures").string();
 }
 
+namespace {
+
+// Copies `from` to `to` through a temporary file beside `to`, renamed when complete, so the
+// pictures folder never holds half a photo. 0, or the errno of what failed (nothing left).
+int copyWhole(const fs::path& from, const fs::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    std::string partial = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    int out = ::mkostemp(partial.data(), O_CLOEXEC);
+    if (out < 0) {
+        int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < got && !error;) {
+            ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno != EINTR) error = errno;
+            if (put > 0) done += put;
+        }
+        if (error) break;
+    }
+    ::close(in);
+    if (!error) ::fchmod(out, 0644);  // a photo like any other, not a private temporary
+    // A full disk may only say so when the data reaches it.
+    if (!error && ::fsync(out) != 0 && errno != EINVAL) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::rename(partial.c_str(), to.c_str()) != 0) error = errno;
+    if (error) ::unlink(partial.c_str());
+    return error;
+}
+
+} // namespace
+
 std::string savePhotoToPictures(const std::string& writableFolder) {
     fs::path photo = fs::path(writableFolder) / "GalleryImageName.png";
     std::error_code ec;
@@ -83,7 +132,13 @@ std::string savePhotoToPictures(const std::string& writableFolder) {
         return {};
     }
     fs::path folder = picturesFolder();
+    auto failed = [&](const fs::path& where, int error) {
+        engine::log("stand-in shell: cannot save the photo to %s: %s", where.c_str(), std::strerror(error));
+        notify("The photo could not be saved in " + folder.string() + ": " + writeFailureReason(error) + ".");
+        return std::string();
+    };
     fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) return failed(folder, ec && ec.value() != EEXIST ? ec.value() : ENOTDIR);
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -92,10 +147,7 @@ std::string savePhotoToPictures(const std::string& writableFolder) {
     fs::path target = folder / ("Glimmerbrook-" + std::string(stamp) + ".png");
     for (int n = 2; fs::exists(target, ec); ++n)
         target = folder / ("Glimmerbrook-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
-    if (!fs::copy_file(photo, target, ec)) {
-        engine::log("stand-in shell: cannot save the photo to %s: %s", target.c_str(), ec.message().c_str());
-        return {};
-    }
+    if (int error = copyWhole(photo, target)) return failed(target, error);
     engine::log("stand-in shell: photo saved as %s", target.c_str());
     return target.string();
 }

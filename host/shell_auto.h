@@ -43,7 +43,8 @@ private:
 };
 
 // Copies "GalleryImageName.png" of the writable folder into the user's pictures folder
-// under a time-stamped name; returns the new file's path, or "" (logged) on failure.
+// under a time-stamped name, whole or not at all; returns the new file's path, or "" on
+// failure (logged, and told to the player through notify() with the reason).
 std::string savePhotoToPictures(const std::string& writableFolder);
 // $XDG_PICTURES_DIR, else the user-dirs.dirs entry, else ~/Pictures.
 std::string picturesFolder();

@@ -1,10 +1,15 @@
 #include "host/shots.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/trace.h"
+#include "host/notice.h"
 
 namespace host {
 
@@ -14,6 +19,25 @@ std::string ShotRecorder::fileSafe(const std::string& name) {
     std::string out;
     for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
     return out.empty() ? "unnamed" : out;
+}
+
+bool ShotRecorder::ready(std::string& error) const {
+    if (!enabled()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    int why = ec ? ec.value() : 0;
+    if (!why && !std::filesystem::is_directory(folder_, ec)) why = ENOTDIR;
+    if (!why) {
+        std::string probe = (std::filesystem::path(folder_) / ".probe-XXXXXX").string();
+        int fd = ::mkstemp(probe.data());
+        if (fd < 0) why = errno;
+        else {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+    }
+    if (why) error = "--shots: cannot write in '" + folder_ + "': " + writeFailureReason(why);
+    return why == 0;
 }
 
 void ShotRecorder::sceneChanged(engine::Scene& scene) {

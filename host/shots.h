@@ -22,6 +22,8 @@ public:
     ShotRecorder(std::string folder, Writer writer);
 
     bool enabled() const { return !folder_.empty(); }
+    // Makes the folder and tries a file in it; false, with the reason, when it cannot be written.
+    bool ready(std::string& error) const;
     // From the director's scene-change hook.
     void sceneChanged(engine::Scene& scene);
     // After every frame.

@@ -13,6 +13,8 @@
 #include "engine/texture.h"
 #include "engine/url.h"
 #include "host/letterbox.h"
+#include "host/notice.h"
+#include "host/notice_view.h"
 #include "host/recorder.h"
 #include "host/session.h"
 
@@ -40,7 +42,9 @@ public:
         engine::setUrlOpener({});
         engine::setAudio(nullptr);
         audio_.reset();
+        setNoticeSink(nullptr);
         renderer_.reset();  // its textures belong to sdl_
+        notices_.reset();
         if (screen_) SDL_DestroyTexture(screen_);
         if (bannerPicture_) SDL_DestroyTexture(bannerPicture_);
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -51,10 +55,7 @@ public:
     bool prepare(std::string& error) {
         if (!session_.prepare(error)) return false;
         if (!options_.record.empty()) {
-            std::string header = "Recorded in the window by glimmerbrook --record.\n"
-                                 "Replay: glimmerbrook --headless --script FILE --seed " +
-                                 std::to_string(session_.seed()) + startOptions();
-            if (!recorder_.open(options_.record, header, error)) return false;
+            if (!recorder_.open(options_.record, recordingHeader(options_, session_.seed()), error)) return false;
         }
         return true;
     }
@@ -98,6 +99,7 @@ public:
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer_ = std::make_unique<engine::SdlRenderer>(sdl_);
+        notices_ = std::make_unique<NoticeView>(sdl_);
         audio_ = std::make_unique<engine::MixerAudio>();
         audio_->setMuted(options_.mute);
         engine::setAudio(audio_.get());
@@ -112,6 +114,7 @@ public:
                 // The answer is handed over inside the frame being run.
                 recorder_.command(session_.director().frame() - 1, "shell-raw " + text);
             });
+        setNoticeSink([this](const std::string& text) { notices_->show(text); });
         session_.start();
         decorate();
         const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -136,16 +139,6 @@ public:
     }
 
 private:
-    std::string startOptions() const {
-        std::string s;
-        if (options_.screenWidth != 960 || options_.screenHeight != 640)
-            s += " --screen " + std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight);
-        if (options_.startLevel) s += " --start " + std::to_string(options_.startLevel);
-        if (!options_.promoHost.empty()) s += " --promo-host " + options_.promoHost;
-        if (!options_.privacyHost.empty()) s += " --privacy-host " + options_.privacyHost;
-        return s;
-    }
-
     // The window's icon, and the banner's stand-in when --banner asks for one.
     void decorate() {
         if (engine::PixelsPtr icon = packPicture("icon.png")) SDL_SetWindowIcon(window_, icon.get());
@@ -305,6 +298,7 @@ private:
             SDL_Rect banner{box.x, box.y, box.w, strip};
             SDL_RenderCopy(sdl_, bannerPicture_, nullptr, &banner);
         }
+        notices_->draw(place);
         SDL_RenderPresent(sdl_);
     }
 
@@ -316,6 +310,7 @@ private:
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<NoticeView> notices_;
     std::unique_ptr<engine::MixerAudio> audio_;
     bool quit_ = false;
     int closeRequests_ = 0;

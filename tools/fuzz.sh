@@ -6,6 +6,10 @@
 # New inputs go to BUILD_FOLDER/fuzz/corpus/<target>; an input that makes a target fail is
 # written to BUILD_FOLDER/fuzz/crashes/. Copy it into tests/fuzz/corpus/<target>/ (and fix
 # the fault): every build then replays it as a test.
+#
+# What the targets themselves print (the game's error lines, one an input) is dropped:
+# -close_fd_mask=3 closes their standard output and error, while libFuzzer keeps its own
+# lines and the sanitizers' reports. A run's log stays a few megabytes.
 set -euo pipefail
 
 build="${1:-build-fuzz}"
@@ -19,7 +23,7 @@ while read -r name folders; do
   seeds=()
   for f in $folders; do seeds+=("$repo/$f"); done
   echo "fuzz: $name for ${seconds}s"
-  if ! "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$build/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
       -artifact_prefix="$build/fuzz/crashes/$name-" "$work" "${seeds[@]}" 2>"$build/fuzz/$name.log"; then
     echo "fuzz: $name failed; see $build/fuzz/$name.log and $build/fuzz/crashes/" >&2
     failed+=("$name")

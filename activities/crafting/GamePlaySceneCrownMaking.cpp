@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -53,6 +54,7 @@ void GamePlaySceneCrownMaking::buildScene() {
 
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, "CrownGirl.csb");
+    princess::dressPrincess(girlNode);
 
     dustSparkle = engine::pathOrReport(rootNode, {"item0", "dustPar"}, kMainFile);  // sparkles where the cloth rubs
     std::array<Node**, 5> tools{&cloth, &hammer, &drill, &glueBottle, &ornament};
@@ -88,21 +90,15 @@ void GamePlaySceneCrownMaking::buildScene() {
     currentCategory = 0;
     currentPage = 0;
     for (size_t j = 0; j < itemFolders.size(); ++j) itemFolders[j] = kFolders[j];
-    buildGrid();
-}
-
-// Thumbnail n = 3 x page + slot + 1 of each category, tagged n - 1; they start visible
-// inside the grid, which the scene file keeps hidden until a category is opened.
-void GamePlaySceneCrownMaking::buildGrid() {
-    for (int c = 0; c < categoryCount; ++c)
-        for (int p = 0; p < pageCount; ++p)
-            for (int s = 0; s < itemsPerPage; ++s) {
-                const int n = 3 * p + s + 1;
-                auto item = engine::Sprite::create(itemFolders[size_t(c)] + "Small/" + std::to_string(n) + ".png");
-                item->setPosition(kSlotPositions[s]);
-                itemSprites[size_t(c * 100 + p * 10 + s)] = item.get();
-                grid->addChild(item, 2, n - 1);
-            }
+    buildGrid({.categoryButtons = categoryButtons,
+               .categoryEnabled = categoryEnabled,
+               .nextArrow = gridNextArrow,
+               .prevArrow = gridPrevArrow,
+               .folders = itemFolders,
+               .targets = standItems,
+               .slots = kSlotPositions,
+               .categorySound = "sounds/DressUpselection.mp3",
+               .itemSounds = "sounds/CrownDressUp/"});
 }
 
 void GamePlaySceneCrownMaking::startScene() {
@@ -159,9 +155,7 @@ bool GamePlaySceneCrownMaking::touchBegan(engine::Touch&, Vec2 p) {
     if (ornamentEnabled && shownAndHit(ornament, p)) tapOrnament();
     if (tickEnabled && shownAndHit(tickButton, p)) tapTick();
     // A tap on a category button or a page arrow leaves the touch unclaimed.
-    if (tapCategory(p) || tapPageArrow(p)) return false;
-    if (gridOpen) pickItem(p);
-    return true;
+    return !gridTouch(p);
 }
 
 // The tool is held where the timeline rests it; a glide back still under way ends.
@@ -400,47 +394,6 @@ void GamePlaySceneCrownMaking::tapTick() {
 }
 
 // --- item grid ------------------------------------------------------------------------------------
-
-bool GamePlaySceneCrownMaking::tapCategory(Vec2 p) {
-    for (size_t j = 0; j < categoryButtons.size(); ++j) {
-        if (!categoryEnabled[j] || !shownAndHit(categoryButtons[j], p)) continue;
-        currentCategory = int(j);
-        grid->setVisible(true);
-        gridFun();
-        playEffect("sounds/DressUpselection.mp3", false);
-        gridOpen = true;
-        return true;
-    }
-    return false;
-}
-
-bool GamePlaySceneCrownMaking::tapPageArrow(Vec2 p) {
-    auto hit = [&](Node* arrow) { return arrow->isShown() && getChildRect(grid, arrow).contains(p); };
-    if (hit(gridNextArrow)) {
-        currentPage = (currentPage + 1) % pageCount;
-    } else if (hit(gridPrevArrow)) {
-        currentPage = currentPage == 0 ? pageCount - 1 : currentPage - 1;
-    } else {
-        return false;
-    }
-    gridFun();
-    return true;
-}
-
-void GamePlaySceneCrownMaking::pickItem(Vec2 p) {
-    for (int page = 0; page < pageCount; ++page)
-        for (int slot = 0; slot < itemsPerPage; ++slot) {
-            engine::Sprite* thumb = itemSprites[size_t(currentCategory * 100 + page * 10 + slot)];
-            if (!thumb || !thumb->isShown() || !getChildRect(grid, thumb).contains(p)) continue;
-            const int n = 3 * page + slot;
-            gridOpen = false;
-            playEffect("sounds/CrownDressUp/" + std::to_string(n) + ".mp3", false);
-            updateTexture(currentCategory, itemFolders[size_t(currentCategory)] + std::to_string(n + 1) + ".png", thumb,
-                          standItems[size_t(currentCategory)]);
-            gridFunOut();
-            return;
-        }
-}
 
 // A new crown takes the old crown's place. The flight's own category decides, not the one
 // open when it lands: the child may have opened another category meanwhile.

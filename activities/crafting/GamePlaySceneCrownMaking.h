@@ -70,7 +70,6 @@ public:
     std::array<bool, 3> categoryEnabled{};
     bool cameraEnabled = false;
     bool tickEnabled = false;
-    bool gridOpen = false;
     std::array<std::string, 3> itemFolders;
 
 protected:
@@ -84,14 +83,9 @@ protected:
     void itemLanded(int category) override;
 
 private:
-    void buildGrid();
-
     void tapGlue();
     void tapOrnament();
     void tapTick();
-    bool tapCategory(engine::Vec2 point);
-    bool tapPageArrow(engine::Vec2 point);
-    void pickItem(engine::Vec2 point);
 
     void polish();
     void polishingDone();

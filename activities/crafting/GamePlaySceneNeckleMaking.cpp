@@ -1,5 +1,6 @@
 #include "activities/crafting/GamePlaySceneNeckleMaking.h"
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -40,6 +41,7 @@ void GamePlaySceneNeckleMaking::buildScene() {
 
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, kGirlFile);
+    princess::dressPrincess(girlNode);
 
     necklace = sprite(rootNode, "Neckle");
     for (int i = 0; i < 3; ++i) stoneItems[size_t(i)] = sprite(necklace, "stoneitem" + std::to_string(i));
@@ -71,24 +73,17 @@ void GamePlaySceneNeckleMaking::buildScene() {
     pageCount = kPages;
     itemsPerPage = kSlots;
     currentCategory = currentPage = 0;
-    gridOpen = false;
     for (int j = 0; j < kCategories; ++j)
         itemFolders[size_t(j)] = "NeckleMaking/Appleditem" + std::to_string(j + 1) + "/";
-    buildGrid();
-}
-
-// Thumbnail n = 3 x page + slot + 1 of each category, tagged n - 1, inside the grid that
-// the scene file keeps hidden.
-void GamePlaySceneNeckleMaking::buildGrid() {
-    for (int j = 0; j < categoryCount; ++j)
-        for (int p = 0; p < pageCount; ++p)
-            for (int k = 0; k < itemsPerPage; ++k) {
-                const int n = 3 * p + k + 1;
-                auto thumbnail = engine::Sprite::create(itemFolders[size_t(j)] + "Small/" + std::to_string(n) + ".png");
-                thumbnail->setPosition(kSlotPositions[k]);
-                itemSprites[size_t(j * 100 + p * 10 + k)] = thumbnail.get();
-                grid->addChild(thumbnail, 2, n - 1);
-            }
+    buildGrid({.categoryButtons = categoryButtons,
+               .categoryEnabled = categoryEnabled,
+               .nextArrow = gridNextArrow,
+               .prevArrow = gridPrevArrow,
+               .folders = itemFolders,
+               .targets = standItems,
+               .slots = kSlotPositions,
+               .categorySound = "sounds/DressUpselection.mp3",
+               .itemSounds = "sounds/DressUp/"});
 }
 
 void GamePlaySceneNeckleMaking::loadSceneControls() {
@@ -137,13 +132,7 @@ bool GamePlaySceneNeckleMaking::touchBegan(engine::Touch&, Vec2 p) {
         stoneItems[0]->boundingBox().contains(necklace->convertToNodeSpace(p)))
         tapStone();
     if (tickEnabled && hit(tickButton, p)) tapTick();
-    for (int j = 0; j < kCategories; ++j) {
-        if (!categoryEnabled[size_t(j)] || !hit(categoryButtons[size_t(j)], p)) continue;
-        openCategory(j);
-        return false;
-    }
-    if (turnPage(p)) return false;
-    if (gridOpen) pickThumbnail(p);
+    if (gridTouch(p)) return false;
     if (necklaceEnabled && hit(necklace, p)) tapNecklace();
     for (int i = 0; i < kPieces; ++i) {
         if (!boxItemEnabled[size_t(i)] || !hit(boxItems[size_t(i)], p)) continue;
@@ -170,45 +159,9 @@ void GamePlaySceneNeckleMaking::touchEnded(engine::Touch&, Vec2) {
 
 // --- decorating --------------------------------------------------------------------------------
 
-void GamePlaySceneNeckleMaking::openCategory(int category) {
-    currentCategory = category;
-    grid->setVisible(true);
-    gridFun();
-    playEffect("sounds/DressUpselection.mp3", false);
-    gridOpen = true;
-}
-
-// The arrows lie inside the grid: hidden with it, so only an open grid turns its page.
-bool GamePlaySceneNeckleMaking::turnPage(Vec2 p) {
-    auto arrowHit = [&](Node* arrow) { return arrow->isShown() && getChildRect(grid, arrow).contains(p); };
-    if (arrowHit(gridNextArrow)) {
-        currentPage = (currentPage + 1) % pageCount;
-    } else if (arrowHit(gridPrevArrow)) {
-        currentPage = currentPage == 0 ? pageCount - 1 : currentPage - 1;
-    } else {
-        return false;
-    }
-    gridFun();
-    return true;
-}
-
-void GamePlaySceneNeckleMaking::pickThumbnail(Vec2 p) {
-    for (int page = 0; page < pageCount; ++page)
-        for (int k = 0; k < itemsPerPage; ++k) {
-            engine::Sprite* thumbnail = itemSprites[size_t(currentCategory * 100 + page * 10 + k)];
-            if (!thumbnail || !thumbnail->isShown() || !getChildRect(grid, thumbnail).contains(p)) continue;
-            const int n = 3 * page + k;
-            const std::string picture = std::to_string(n + 1) + ".png";
-            gridOpen = false;
-            playEffect("sounds/DressUp/" + std::to_string(n) + ".mp3", false);
-            updateTexture(currentCategory, itemFolders[size_t(currentCategory)] + picture, thumbnail,
-                          standItems[size_t(currentCategory)]);
-            gridFunOut();
-            if (currentCategory >= kStoneCategory)
-                stoneItems[size_t(currentCategory - kStoneCategory)]->setPicture(
-                    itemFolders[size_t(currentCategory)] + picture);
-            return;
-        }
+// The small stone on the necklace mirrors the zoomed stone and its two parts at once.
+void GamePlaySceneNeckleMaking::itemPicked(int category, int, const std::string& picture) {
+    if (category >= kStoneCategory) stoneItems[size_t(category - kStoneCategory)]->setPicture(picture);
 }
 
 // A landed item sparkles: over the necklace for a new chain, over the zoomed stone for a

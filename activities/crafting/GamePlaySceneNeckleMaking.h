@@ -64,7 +64,6 @@ public:
     // Where the chosen picture of each category is shown: the necklace, its three
     // pendants, the zoomed stone and its two parts.
     std::array<engine::Sprite*, kCategories> standItems{};
-    bool gridOpen = false;
     std::array<std::string, kCategories> itemFolders;
 
     // The trail of a flying item and the sparkle where it lands (the skeleton's
@@ -81,17 +80,14 @@ protected:
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled && cameraButton->isShown(); }
     std::vector<engine::Node*> photoControls() override;
+    void itemPicked(int category, int item, const std::string& picture) override;
     void itemLanded(int category) override;
 
 private:
     std::vector<engine::Node*> photoButtons;
 
-    void buildGrid();
     void tapStone();
     void tapTick();
-    void openCategory(int category);
-    bool turnPage(engine::Vec2 point);
-    void pickThumbnail(engine::Vec2 point);
     void tapNecklace();
     void grabPiece(int piece);
     void dropPiece(int piece);

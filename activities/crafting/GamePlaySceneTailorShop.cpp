@@ -102,20 +102,18 @@ void GamePlaySceneTailorShop::buildDecorating() {
     currentPage = 0;
     for (int j = 0; j < 3; ++j) itemFolders[size_t(j)] = kFolders[j];
 
-    // Thumbnail n = 3 x page + slot + 1 of each category, tagged n - 1; they start visible
-    // inside the grid, which the scene file keeps hidden until a category is chosen.
-    for (int j = 0; j < categoryCount; ++j)
-        for (int p = 0; p < pageCount; ++p)
-            for (int k = 0; k < itemsPerPage; ++k) {
-                const int n = 3 * p + k + 1;
-                auto thumbnail = engine::Sprite::create(itemFolders[size_t(j)] + "Small/" + std::to_string(n) + ".png");
-                thumbnail->setPosition(kSlotPositions[k]);
-                itemSprites[size_t(j * 100 + p * 10 + k)] = thumbnail.get();
-                grid->addChild(thumbnail, 2, n - 1);
-            }
+    buildGrid({.categoryButtons = categoryButtons,
+               .categoryEnabled = categoryEnabled,
+               .nextArrow = gridNextArrow,
+               .prevArrow = gridPrevArrow,
+               .folders = itemFolders,
+               .targets = standItems,
+               .slots = kSlotPositions,
+               .categorySound = "sounds/Makeselection.mp3",
+               .itemSounds = "sounds/TailrDressUp/"});
 
     categoryEnabled.fill(false);
-    cameraEnabled = tickEnabled = gridOpen = false;
+    cameraEnabled = tickEnabled = false;
 }
 
 void GamePlaySceneTailorShop::buildPayment() {
@@ -183,9 +181,7 @@ bool GamePlaySceneTailorShop::touchBegan(engine::Touch&, Vec2 p) {
 
     // The camera is the skeleton's; the decorating and payment stages follow.
     if (tickEnabled && hit(tickButton, p)) tapTick();
-    if (tapCategory(p)) return false;
-    if (tapPageArrow(p)) return false;
-    if (gridOpen) pickThumbnail(p);
+    if (gridTouch(p)) return false;
     if (cardEnabled && hit(card, p)) tapCard();
     for (int m = 0; m < 4; ++m)
         if (pinEnabled[size_t(m)] && hit(pinButtons[size_t(m)], p)) {
@@ -391,48 +387,6 @@ void GamePlaySceneTailorShop::tapTick() {
              cardEnabled = true;
          }},
     }));
-}
-
-bool GamePlaySceneTailorShop::tapCategory(Vec2 p) {
-    for (int j = 0; j < 3; ++j) {
-        if (!categoryEnabled[size_t(j)] || !hit(categoryButtons[size_t(j)], p)) continue;
-        currentCategory = j;  // the page shown stays as it was
-        grid->setVisible(true);
-        gridFun();
-        playEffect("sounds/Makeselection.mp3", false);
-        gridOpen = true;
-        return true;
-    }
-    return false;
-}
-
-// Page arrows count only where they are shown, so under a closed grid they do nothing.
-bool GamePlaySceneTailorShop::tapPageArrow(Vec2 p) {
-    auto touched = [&](Node* arrow) { return arrow->isShown() && getChildRect(grid, arrow).contains(p); };
-    if (touched(gridNextArrow)) {
-        currentPage = (currentPage + 1) % pageCount;
-    } else if (touched(gridPrevArrow)) {
-        currentPage = currentPage == 0 ? pageCount - 1 : currentPage - 1;
-    } else {
-        return false;
-    }
-    gridFun();
-    return true;
-}
-
-void GamePlaySceneTailorShop::pickThumbnail(Vec2 p) {
-    for (int page = 0; page < pageCount; ++page)
-        for (int k = 0; k < itemsPerPage; ++k) {
-            engine::Sprite* thumbnail = itemSprites[size_t(currentCategory * 100 + page * 10 + k)];
-            if (!thumbnail || !thumbnail->isShown() || !getChildRect(grid, thumbnail).contains(p)) continue;
-            const int n = 3 * page + k;
-            gridOpen = false;
-            playEffect("sounds/TailrDressUp/" + std::to_string(n) + ".mp3", false);
-            updateTexture(currentCategory, itemFolders[size_t(currentCategory)] + std::to_string(n + 1) + ".png",
-                          thumbnail, standItems[size_t(currentCategory)]);
-            gridFunOut();
-            return;
-        }
 }
 
 // --- payment -----------------------------------------------------------------------------------

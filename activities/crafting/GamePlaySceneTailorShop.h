@@ -70,7 +70,6 @@ public:
     std::array<bool, 3> categoryEnabled{};
     bool cameraEnabled = false;
     bool tickEnabled = false;
-    bool gridOpen = false;
     bool cardEnabled = false;
     std::array<bool, 4> pinEnabled{};
 
@@ -98,9 +97,6 @@ private:
     void openDecorating();
 
     void tapTick();
-    bool tapCategory(engine::Vec2 point);
-    bool tapPageArrow(engine::Vec2 point);
-    void pickThumbnail(engine::Vec2 point);
     void tapCard();
     void tapPin(int m);
     void burst();

@@ -35,9 +35,10 @@ void GamePlaySceneDressUp::findTargets() {
                    spriteAt(face, {"EarBone", "item3"}), spriteAt(face, {"HairBone", "item4"})};
 }
 
-void GamePlaySceneDressUp::itemChosen(int item) {
+void GamePlaySceneDressUp::itemPicked(int category, int item, const std::string& picture) {
+    FreePlayScene::itemPicked(category, item, picture);
     chosenItem = item;
-    if (currentCategory == kDressCategory) dressesInFlight_.push_back(item + 1);
+    if (category == kDressCategory) dressesInFlight_.push_back(item + 1);
 }
 
 void GamePlaySceneDressUp::itemLanded(int category) {

@@ -30,7 +30,7 @@ public:
 protected:
     // "Dress1", "item2" (the sash), "item3" (the earring), "item4" (the tiara) and the lens.
     void findTargets() override;
-    void itemChosen(int item) override;
+    void itemPicked(int category, int item, const std::string& picture) override;
     void itemLanded(int category) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/scenefile/scenefile.h"
@@ -55,6 +56,7 @@ void GamePlaySceneHairStyling::buildScene() {
 
     girlNode = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, kGirlFile);
+    princess::dressPrincess(girlNode);
     Node* hairBone = engine::pathOrReport(girlNode, {"MainBone", "BodyBone", "FaceBone", "HairBone"}, kGirlFile);
     hairFullNode = childOrReport(hairBone, "HairFull", kGirlFile);
     hairMoveNode = childOrReport(rootNode, "HairMove", kMainFile);
@@ -105,6 +107,11 @@ void GamePlaySceneHairStyling::buildScene() {
     styleIndex = 0;
     cameraEnabled = false;
     colourIndex = 0;
+    // Played again, the salon starts from the style she wears: a new colour keeps it.
+    if (const int worn = princess::chosen(3, 0)) {
+        styleIndex = worn - 1;
+        showStyleColours(styleIndex);
+    }
 }
 
 void GamePlaySceneHairStyling::startScene() {
@@ -268,9 +275,9 @@ void GamePlaySceneHairStyling::chooseStyle(int style) {
     playEffect("sounds/selection.mp3", false);
     styleIndex = style;
     dressHair(hairPicture(style, 1));
-    for (int e = 0; e < 6; ++e)
-        setPicture(colourNodes[size_t(e)],
-                   "HairColour/" + std::to_string(style) + "/Small/" + std::to_string(e + 1) + ".png");
+    princess::choose(3, 0, style + 1);
+    princess::choose(3, 1, 1);
+    showStyleColours(style);
     styleGridNode->setVisible(false);
     styleEnabled.fill(false);
 }
@@ -286,7 +293,15 @@ void GamePlaySceneHairStyling::tapColourEntry(int entry) {
     runAction(engine::timed({{kColourReachesHair, [this] {
                                   playEffect("sounds/DressUp/" + std::to_string(colourIndex - 1) + ".mp3", false);
                                   dressHair(hairPicture(styleIndex, colourIndex));
+                                  princess::choose(3, 0, styleIndex + 1);
+                                  princess::choose(3, 1, colourIndex);
                               }}}));
+}
+
+void GamePlaySceneHairStyling::showStyleColours(int style) {
+    for (int e = 0; e < 6; ++e)
+        setPicture(colourNodes[size_t(e)],
+                   "HairColour/" + std::to_string(style) + "/Small/" + std::to_string(e + 1) + ".png");
 }
 
 void GamePlaySceneHairStyling::dressHair(const std::string& picture) {

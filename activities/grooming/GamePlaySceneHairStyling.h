@@ -118,5 +118,7 @@ private:
 
     // The chosen style in the chosen colour on the princess, the long locks put away.
     void dressHair(const std::string& picture);
+    // The colour buttons show the colours of this style.
+    void showStyleColours(int style);
     void burst();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/scenefile/scenefile.h"
@@ -36,6 +37,7 @@ void GamePlaySceneSpa::buildScene() {
 
     girlNode = childOrReport(rootNode, "girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girlNode, "SpaGirl.csb");
+    princess::dressPrincess(girlNode);
 
     for (int k = 1; k <= 6; ++k) {
         const size_t i = size_t(k - 1);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activities/PrincessLook.h"
 #include "engine/action.h"
 #include "engine/particles.h"
 #include "engine/scenefile/scenefile.h"
@@ -44,6 +45,7 @@ void GamePlaySceneFoodMaking::buildScene() {
 
     girl = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girl, kGirlFile);
+    princess::dressPrincess(girl);
     for (int i = 0; i < 3; ++i) tools[size_t(i)] = childOrReport(rootNode, numbered("item", i), kMainFile);
 
     washingBg = childOrReport(rootNode, "WashingBg", kMainFile);

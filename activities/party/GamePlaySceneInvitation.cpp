@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "activities/PrincessLook.h"
 #include "activities/party/InvitationFiles.h"
 #include "engine/action.h"
 #include "engine/particles.h"
@@ -29,6 +30,7 @@ void GamePlaySceneInvitation::buildScene() {
 
     girl = childOrReport(rootNode, "Girl", kMainFile);
     girlTimeline = engine::runHeldTimeline(girl, kGirlFile);
+    princess::dressPrincess(girl);
 
     postEnvelope = asSprite(engine::pathOrReport(rootNode, {"letterBox", "envelope"}, kMainFile));
     shadow = childOrReport(rootNode, "Shadow", kMainFile);

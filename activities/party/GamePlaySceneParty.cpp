@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "activities/PrincessLook.h"
 #include "activities/party/PartyFiles.h"
 #include "app/keys.h"
 #include "app/scenes.h"
@@ -44,6 +45,7 @@ void GamePlaySceneParty::buildScene() {
         girlTimelines[size_t(g)] = runHeldTimeline(girls[size_t(g)], kGirlFiles[g]);
         girlTimelines[size_t(g)]->play("Breath", true);
     }
+    princess::dressPrincess(girls[kG1]);
     for (int g : {kGirl1, kGirl2}) {
         girls[size_t(g)] = childOrReport(friendsNode, g == kGirl1 ? "girl1" : "girl2", kFriendsFile);
         girlTimelines[size_t(g)] = runHeldTimeline(girls[size_t(g)], kGirlFiles[g]);

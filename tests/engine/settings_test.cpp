@@ -17,6 +17,7 @@
 
 #include "engine/settings.h"
 #include "engine/trace.h"
+#include "support/small_disk.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -364,6 +365,38 @@ TEST(Settings, AFolderThatCannotBeMadeFallsBackToMemory) {
     store.setString("adImagePath", "NULL");
     EXPECT_EQ(store.getString("adImagePath", ""), "NULL");
     EXPECT_EQ(trace.writes().size(), 1u);
+}
+
+// A data folder on a disk that became read-only: what was stored is read, the last writes
+// of a killed run still in the WAL log too, and the store says that nothing new is kept.
+TEST(Settings, AReadOnlyFolderIsReadInFull) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed: the last writes are still in the log" : "closed");
+        TempDir dir;
+        const fs::path disk = fs::path(dir.path()) / "disk";
+        auto result = test::onSmallDisk(disk, "size=1m", [&] {
+            pid_t writer = ::fork();
+            if (writer == 0) {
+                auto store = std::make_unique<Settings>(disk.string());
+                store->setInt("HandPointerPosition", 7);
+                store->setString("rulesMetaResponce", "cached");
+                if (killed) std::_Exit(0);  // no checkpoint, no close
+                store.reset();
+                std::_Exit(0);
+            }
+            if (writer < 0 || ::waitpid(writer, nullptr, 0) != writer) return 10;
+            if (killed != fs::exists(disk / "settings.db-wal")) return 11;
+            if (!test::makeReadOnly(disk)) return 12;
+            Settings store(disk.string());
+            if (store.persistent() || store.whyNotKept().empty()) return 13;
+            if (store.getInt("HandPointerPosition", 0) != 7) return 14;
+            if (store.getString("rulesMetaResponce", "") != "cached") return 15;
+            store.setInt("HandPointerPosition", 8);  // kept for the run, in memory
+            return store.getInt("HandPointerPosition", 0) == 8 ? 0 : 16;
+        });
+        if (!result) GTEST_SKIP() << "this machine lets no test mount a small disk";
+        EXPECT_EQ(*result, 0) << "10 fork, 11 log file, 12 remount, 13 not said, 14-15 not read, 16 not kept";
+    }
 }
 
 TEST(Settings, TheProcessWideStoreIsTheInstalledOneOrAStandIn) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/files.h"
+#include "engine/sprite.h"
 #include "engine/texture.h"
 
 namespace {
@@ -220,6 +221,61 @@ TEST(DecodedPictures, DecodeAheadDecodesEachListedFileOnceAndLeavesFailuresToGet
     EXPECT_FALSE(why.empty());
     cache.decodeAhead(paths);
     EXPECT_EQ(cache.decodes(), 12u) << "nothing new to decode";
+}
+
+// Pictures whose header is good and whose pixels are not fail on the worker threads; what
+// SDL keeps for each thread's error must go with the thread (the leak checker of the
+// sanitizer build reports it otherwise).
+TEST(DecodedPictures, DecodeAheadOfDamagedPixelsLeavesNothingBehind) {
+    Folder folder;
+    writePicture(folder / "whole.png", 64, 48, 0x336699ffu);
+    const std::string whole = bytesOf(folder / "whole.png");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(folder / ("cut" + std::to_string(i) + ".png"));
+        write(paths.back(), whole.substr(0, whole.size() - 20 - size_t(i)));
+    }
+    engine::DecodedPictures cache;
+    cache.decodeAhead(paths);
+    EXPECT_EQ(cache.count(), 0u);
+    std::string why;
+    EXPECT_FALSE(cache.get(paths.front(), why));
+    EXPECT_FALSE(why.empty());
+}
+
+// A picture of the pack that is gone or does not decode is shown as stripes of the size the
+// pack's index gives it, so its sprite can still be seen and touched; one the index does not
+// know gives nothing, as before.
+TEST(TextureCache, ADamagedPictureOfThePackKeepsItsSizeAsAStandIn) {
+    Folder folder;
+    write(folder / engine::kPictureSizesFile, R"({"gone.png": [30, 20], "garbage.png": [40, 10], "cut.png": [64, 48],
+                                                "empty.png": [12, 12], "odd.png": [0, 5]})");
+    writePicture(folder / "whole.png", 64, 48, 0x336699ffu);
+    write(folder / "cut.png", bytesOf(folder / "whole.png").substr(0, 60));
+    write(folder / "garbage.png", "not a picture at all");
+    write(folder / "empty.png", "");
+    write(folder / "odd.png", "");
+    engine::Files files(folder.dir.string());
+    engine::setFiles(&files);
+    struct Case {
+        const char* name;
+        float w, h;  // 0: no texture
+    };
+    const Case cases[] = {{"gone.png", 30, 20}, {"garbage.png", 40, 10}, {"cut.png", 64, 48}, {"empty.png", 12, 12},
+                          {"odd.png", 0, 0}, {"unlisted.png", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::TexturePtr texture = engine::textures().get(c.name);
+        ASSERT_EQ(texture != nullptr, c.w > 0);
+        if (!texture) continue;
+        EXPECT_EQ(texture->size().width, c.w);
+        EXPECT_EQ(texture->size().height, c.h);
+        EXPECT_EQ(firstPixel(texture->surface()) & 0xff, 0xffu) << "drawn, not transparent";
+        EXPECT_EQ(engine::Sprite::create(c.name)->contentSize().width, c.w);
+    }
+    engine::textures().removeAll();
+    engine::decodedPictures().clear();
+    engine::setFiles(nullptr);
 }
 
 TEST(TextureCache, EmptiedTexturesComeBackWithoutDecodingAgain) {

@@ -9,8 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -31,11 +30,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int stage;     // the stage's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 std::vector<Expected> expectedDressUp() {
     const std::string stop = "stop", category = "once sounds/DressUpselection.mp3";
@@ -76,54 +71,17 @@ std::vector<Expected> expectedDressUp() {
     return e;
 }
 
-// The node at a path of names below a dump tree, searched breadth-first for the first
-// name; null when there is none.
-const json* findPath(const json& tree, const std::vector<std::string>& names) {
-    std::vector<const json*> queue{&tree};
-    const json* found = nullptr;
-    for (size_t i = 0; i < queue.size() && !found; ++i) {
-        if (queue[i]->value("name", "") == names[0]) found = queue[i];
-        for (const auto& c : (*queue[i])["children"]) queue.push_back(&c);
-    }
-    for (size_t k = 1; found && k < names.size(); ++k) {
-        const json* next = nullptr;
-        for (const auto& c : (*found)["children"])
-            if (c.value("name", "") == names[k]) next = &c;
-        found = next;
-    }
-    return found;
-}
+using playthrough::findChildPath;
 
-class DressUpPlaythrough : public ::testing::Test {
+class DressUpPlaythrough : public playthrough::LevelSuite<6> {
 protected:
     static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        // The script's own screenshots (`capture`) land in the working folder.
-        const auto here = std::filesystem::current_path();
-        std::filesystem::current_path(dir->path());
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level6.script",
-                                               "--trace", "-", "--seed", "1", "--start", "6"},
-                                              *dir));
-        std::filesystem::current_path(here);
-        events = new std::vector<json>(test::traceEvents(run->out));
-        scene = new std::vector<json>;
-        bool inScene = false;
-        for (const auto& e : *events) {
-            if (e["ev"] == "scene") inScene = e["name"] == "GamePlaySceneDressUp";
-            if (inScene) scene->push_back(e);
-        }
+        LevelSuite::SetUpTestSuite();
+        scenes_ = playthrough::inScene(*events, "GamePlaySceneDressUp");
+        scene = &scenes_;
     }
-    static void TearDownTestSuite() {
-        delete scene;
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static inline test::TempFolder* dir = nullptr;
-    static inline test::HostRun* run = nullptr;
-    static inline std::vector<json>* events = nullptr;
-    // The events from the dress-up scene's entry to the next scene's.
-    static inline std::vector<json>* scene = nullptr;
+    static inline std::vector<json> scenes_;
+    static inline const std::vector<json>* scene = nullptr;
 };
 
 TEST_F(DressUpPlaythrough, GoesOnToCrownMakingWithNothingMissing) {
@@ -139,26 +97,12 @@ TEST_F(DressUpPlaythrough, GoesOnToCrownMakingWithNothingMissing) {
 
 TEST_F(DressUpPlaythrough, EveryTapAnswersWithItsSoundsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    for (const auto& e : *scene)
-        if (std::string what = describe(e); !what.empty()) actual.push_back({e["t"].get<double>(), what});
-    const auto expected = expectedDressUp();
-    ASSERT_EQ(actual.size(), expected.size());
-    int stage = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (stage " << x.stage << ")";
-        if (x.stage != stage) {
-            stage = x.stage;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (stage " << x.stage << ")";
-    }
+    playthrough::expectInOrderAndOnTime(playthrough::described(*scene, describe), expectedDressUp(),
+                                        playthrough::Rest::None, 2e-3, "stage");
     const auto files = test::eventsOf(*events, "capture");
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0]["file"], (dir->path() / "data" / "GalleryImageName.png").string());
-    EXPECT_TRUE(std::filesystem::exists(dir->path() / "data" / "GalleryImageName.png"));
+    EXPECT_EQ(files[0]["file"], (run->data() / "GalleryImageName.png").string());
+    EXPECT_TRUE(std::filesystem::exists(run->data() / "GalleryImageName.png"));
 }
 
 TEST_F(DressUpPlaythrough, ThePrincessBreathesAndWorksHerMagicEverySevenSeconds) {
@@ -209,7 +153,7 @@ TEST_F(DressUpPlaythrough, EachFlightLeavesTheChosenPartsOnThePrincessAndTheLowe
     for (size_t i = 0; i < dumps.size(); ++i)
         for (const Worn& w : dumps[i]) {
             SCOPED_TRACE("dump " + std::to_string(i + 1) + ", " + w.part->back());
-            const json* node = findPath(trees[i]["tree"], *w.part);
+            const json* node = findChildPath(trees[i]["tree"], *w.part);
             ASSERT_NE(node, nullptr);
             EXPECT_EQ((*node)["visible"], !w.picture.empty());
             if (!w.picture.empty()) {
@@ -218,7 +162,7 @@ TEST_F(DressUpPlaythrough, EachFlightLeavesTheChosenPartsOnThePrincessAndTheLowe
         }
     // Every dress and its lower part stand at their places in their bones.
     for (const auto& [part, x, y] : {std::tuple{&dress, 236.91, 3.1}, std::tuple{&lower, 567.73, 20.29}}) {
-        const json* node = findPath(trees.back()["tree"], *part);
+        const json* node = findChildPath(trees.back()["tree"], *part);
         ASSERT_NE(node, nullptr);
         EXPECT_NEAR((*node)["pos"][0].get<double>(), x, 1e-3);
         EXPECT_NEAR((*node)["pos"][1].get<double>(), y, 1e-3);

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -33,11 +32,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int step;      // the step's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 // A drag let go short of its target: the finger goes down, makes six moves and lifts, one a
 // frame, and the hint comes back half a second after it lifted.
@@ -176,70 +171,19 @@ std::vector<Expected> expectedKitchen() {
     return p.list;
 }
 
-// Depth-first search of a dump tree.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
+using playthrough::findNode;
 
-class FoodPlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level9.script",
-                                               "--trace", "-", "--seed", "1", "--start", "9"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-};
-test::TempFolder* FoodPlaythrough::dir = nullptr;
-test::HostRun* FoodPlaythrough::run = nullptr;
-std::vector<json>* FoodPlaythrough::events = nullptr;
+using FoodPlaythrough = playthrough::LevelSuite<9>;
 
 TEST_F(FoodPlaythrough, RunsToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneFoodMaking");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneFoodMaking");
 }
 
 TEST_F(FoodPlaythrough, EveryStageAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    bool inKitchen = false;
-    for (const auto& e : *events) {
-        if (e["ev"] == "scene") inKitchen = e["name"] == "GamePlaySceneFoodMaking";
-        if (!inKitchen) continue;
-        std::string what = describe(e);
-        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
-    }
-    const auto expected = expectedKitchen();
-    ASSERT_GE(actual.size(), expected.size());
-    int step = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
-        if (x.step != step) {
-            step = x.step;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
-    }
+    playthrough::expectInOrderAndOnTime(
+        playthrough::described(playthrough::inScene(*events, "GamePlaySceneFoodMaking"), describe), expectedKitchen(),
+        playthrough::Rest::Allowed);
 }
 
 TEST_F(FoodPlaythrough, EndsOnTheLevelCompletePopupOfLevel9WithTheDishDecorated) {
@@ -247,15 +191,7 @@ TEST_F(FoodPlaythrough, EndsOnTheLevelCompletePopupOfLevel9WithTheDishDecorated)
     auto dumps = test::eventsOf(*events, "dump");
     ASSERT_FALSE(dumps.empty());
     const json& tree = dumps.back()["tree"];
-    const json* popup = findNode(tree, [](const json& n) { return n.value("name", "") == "LevelUp"; });
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/9.png"; }),
-              nullptr);
-    for (const char* button : {"home.png", "next.png"}) {
-        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
-        ASSERT_NE(b, nullptr) << button;
-        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
-    }
+    playthrough::expectLevelCompletePopup(tree, 9);
     // The four decorations lie on the dish, the items they were dragged from are gone.
     const json* dish = findNode(tree, [](const json& n) { return n.value("name", "") == "DecoBg"; });
     ASSERT_NE(dish, nullptr);

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -35,11 +34,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int step;      // the step's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 constexpr double kMove = 1.0 / 30;  // the script moves the finger once a frame
 const std::string kRub = "sounds/towelruc.mp3";
@@ -152,74 +147,20 @@ std::vector<Expected> expectedSalon() {
     return e;
 }
 
-// Depth-first search of a dump tree.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
-const json* named(const json& tree, const std::string& name) {
-    return findNode(tree, [&](const json& n) { return n.value("name", "") == name; });
-}
+using playthrough::findNode;
+using playthrough::named;
 
-class HairPlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level3.script",
-                                               "--trace", "-", "--seed", "1", "--start", "3"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-};
-test::TempFolder* HairPlaythrough::dir = nullptr;
-test::HostRun* HairPlaythrough::run = nullptr;
-std::vector<json>* HairPlaythrough::events = nullptr;
+using HairPlaythrough = playthrough::LevelSuite<3>;
 
 TEST_F(HairPlaythrough, RunsToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneHairStyling");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneHairStyling");
 }
 
 TEST_F(HairPlaythrough, EveryStepAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    bool inSalon = false;
-    for (const auto& e : *events) {
-        if (e["ev"] == "scene") inSalon = e["name"] == "GamePlaySceneHairStyling";
-        if (!inSalon) continue;
-        std::string what = describe(e);
-        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
-    }
-    const auto expected = expectedSalon();
-    ASSERT_EQ(actual.size(), expected.size());
-    int step = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
-        if (x.step != step) {
-            step = x.step;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
-    }
+    playthrough::expectInOrderAndOnTime(
+        playthrough::described(playthrough::inScene(*events, "GamePlaySceneHairStyling"), describe), expectedSalon(),
+        playthrough::Rest::None);
 }
 
 TEST_F(HairPlaythrough, TheChosenStyleAndColoursSitOnTheHead) {
@@ -272,15 +213,7 @@ TEST_F(HairPlaythrough, EndsOnTheLevelCompletePopupOfLevel3) {
     const auto all = dumps();
     ASSERT_FALSE(all.empty());
     const json& tree = all.back()["tree"];
-    const json* popup = named(tree, "LevelUp");
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/3.png"; }),
-              nullptr);
-    for (const char* button : {"home.png", "next.png"}) {
-        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
-        ASSERT_NE(b, nullptr) << button;
-        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
-    }
+    playthrough::expectLevelCompletePopup(tree, 3);
 }
 
 } // namespace

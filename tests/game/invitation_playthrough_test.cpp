@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -35,11 +34,7 @@ std::string describe(const json& e) {
     return "play " + node + " " + anim + (e["loop"].get<bool>() ? " loop" : "");
 }
 
-struct Expected {
-    int step;      // the first entry of a step is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 constexpr double kFrame = 1.0 / 30;  // the script sends one touch event a frame
 
@@ -158,73 +153,20 @@ std::vector<Expected> expectedInvitation() {
     };
 }
 
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
+using playthrough::findNode;
+using playthrough::named;
 
-const json* named(const json& tree, const std::string& name) {
-    return findNode(tree, [&](const json& n) { return n.value("name", "") == name; });
-}
-
-class InvitationPlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level1.script",
-                                               "--trace", "-", "--seed", "1", "--start", "1"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-};
-test::TempFolder* InvitationPlaythrough::dir = nullptr;
-test::HostRun* InvitationPlaythrough::run = nullptr;
-std::vector<json>* InvitationPlaythrough::events = nullptr;
+using InvitationPlaythrough = playthrough::LevelSuite<1>;
 
 TEST_F(InvitationPlaythrough, PlaysToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneInvitation");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneInvitation");
 }
 
 TEST_F(InvitationPlaythrough, EveryStageAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    bool inScene = false;
-    for (const auto& e : *events) {
-        if (e["ev"] == "scene") inScene = e["name"] == "GamePlaySceneInvitation";
-        if (!inScene) continue;
-        std::string what = describe(e);
-        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
-    }
-    const auto expected = expectedInvitation();
-    ASSERT_EQ(actual.size(), expected.size());
-    int step = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
-        if (x.step != step) {
-            step = x.step;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, kFrame / 2) << x.what << " (step " << x.step << ")";
-    }
+    playthrough::expectInOrderAndOnTime(
+        playthrough::described(playthrough::inScene(*events, "GamePlaySceneInvitation"), describe),
+        expectedInvitation(), playthrough::Rest::None, kFrame / 2);
 }
 
 TEST_F(InvitationPlaythrough, EndsOnTheLevelCompletePopupOfLevel1) {

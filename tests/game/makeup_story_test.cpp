@@ -1,44 +1,20 @@
 // story/level4.script played by the built glimmerbrook, judged from its trace.
 #include <gtest/gtest.h>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
 using nlohmann::json;
 
-// The node at a path of names below a dump tree, searched breadth-first for the first
-// name; null when there is none.
-const json* findPath(const json& tree, const std::vector<std::string>& names) {
-    std::vector<const json*> queue{&tree};
-    const json* found = nullptr;
-    for (size_t i = 0; i < queue.size() && !found; ++i) {
-        if (queue[i]->value("name", "") == names[0]) found = queue[i];
-        for (const auto& c : (*queue[i])["children"]) queue.push_back(&c);
-    }
-    for (size_t k = 1; found && k < names.size(); ++k) {
-        const json* next = nullptr;
-        for (const auto& c : (*found)["children"])
-            if (c.value("name", "") == names[k]) next = &c;
-        found = next;
-    }
-    return found;
-}
+using playthrough::findChildPath;
 
 } // namespace
 
 TEST(MakeUpStory, Level4ScriptDoesTheMakeUpTakesAPhotoAndGoesOn) {
-    test::TempFolder dir;
-    // The script's own screenshots (`capture`) land in the working folder.
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    auto run = test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level4.script", "--trace", "-",
-                              "--seed", "1", "--start", "4"},
-                             dir);
-    std::filesystem::current_path(here);
+    const playthrough::Run& run = playthrough::level(4);
     ASSERT_EQ(run.status, 0) << run.err;
-    auto events = test::traceEvents(run.out);
+    const auto& events = run.events;
 
     EXPECT_TRUE(test::eventsOf(events, "missing").empty()) << test::eventsOf(events, "missing")[0];
 
@@ -68,12 +44,12 @@ TEST(MakeUpStory, Level4ScriptDoesTheMakeUpTakesAPhotoAndGoesOn) {
     ASSERT_EQ(dumps.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(landed[i].picture);
-        const json* part = findPath(dumps[i]["tree"], landed[i].path);
+        const json* part = findChildPath(dumps[i]["tree"], landed[i].path);
         ASSERT_NE(part, nullptr);
         EXPECT_EQ((*part)["picture"], landed[i].picture);
         EXPECT_EQ((*part)["visible"], true);
     }
-    const json* lens = findPath(dumps[2]["tree"], landed[2].path);
+    const json* lens = findChildPath(dumps[2]["tree"], landed[2].path);
     EXPECT_NEAR((*lens)["pos"][0].get<double>(), -34.16, 1e-3);
     EXPECT_NEAR((*lens)["pos"][1].get<double>(), 88.4, 1e-3);
 
@@ -81,8 +57,8 @@ TEST(MakeUpStory, Level4ScriptDoesTheMakeUpTakesAPhotoAndGoesOn) {
     auto captures = test::eventsOf(events, "capture");
     ASSERT_EQ(captures.size(), 1u);
     EXPECT_EQ(captures[0]["ok"], true);
-    EXPECT_EQ(captures[0]["file"], (dir / "data" / "GalleryImageName.png").string());
-    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "GalleryImageName.png"));
+    EXPECT_EQ(captures[0]["file"], (run.data() / "GalleryImageName.png").string());
+    EXPECT_TRUE(std::filesystem::exists(run.data() / "GalleryImageName.png"));
     auto sends = test::eventsOf(events, "send");
     auto savePhoto = std::find_if(sends.begin(), sends.end(), [](const json& e) { return e["name"] == "savePhoto"; });
     ASSERT_NE(savePhoto, sends.end());

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -42,11 +41,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int step;      // the step's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 // A category button opens the grid; a thumbnail picked plays its sound and sends the item
 // flying for 0.7 s; it lands with a sound and a sparkle that stops a second later.
@@ -137,80 +132,21 @@ std::vector<Expected> expectedNecklace() {
     return e;
 }
 
-// Depth-first search of a dump tree along a path of names.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
-const json* findPath(const json& tree, const std::vector<std::string>& path) {
-    const json* node = &tree;
-    for (const auto& name : path) {
-        node = findNode(*node, [&](const json& n) { return n.value("name", "") == name && &n != node; });
-        if (!node) return nullptr;
-    }
-    return node;
-}
+using playthrough::findNode;
+using playthrough::findPath;
 
-class NecklacePlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level8.script",
-                                               "--trace", "-", "--seed", "1", "--start", "8"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static std::vector<json> dumps() { return test::eventsOf(*events, "dump"); }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-};
-test::TempFolder* NecklacePlaythrough::dir = nullptr;
-test::HostRun* NecklacePlaythrough::run = nullptr;
-std::vector<json>* NecklacePlaythrough::events = nullptr;
+using NecklacePlaythrough = playthrough::LevelSuite<8>;
 
 TEST_F(NecklacePlaythrough, RunsToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneNeckleMaking");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneNeckleMaking");
 }
 
 TEST_F(NecklacePlaythrough, EveryStepAnswersInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    bool inScene = false;
-    for (const auto& e : *events) {
-        if (e["ev"] == "scene") inScene = e["name"] == "GamePlaySceneNeckleMaking";
-        if (!inScene) continue;
-        std::string what = describe(e);
-        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
-    }
-    const auto expected = expectedNecklace();
     // Nothing more happens than what is listed.
-    ASSERT_EQ(actual.size(), expected.size());
-    int step = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
-        if (x.step != step) {
-            step = x.step;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
-    }
+    playthrough::expectInOrderAndOnTime(
+        playthrough::described(playthrough::inScene(*events, "GamePlaySceneNeckleMaking"), describe),
+        expectedNecklace(), playthrough::Rest::None);
 }
 
 TEST_F(NecklacePlaythrough, ThePicksLandOnTheNecklaceAndOnTheZoomedStoneAndItsSmallCopy) {
@@ -250,15 +186,7 @@ TEST_F(NecklacePlaythrough, EndsOnTheLevelCompletePopupOfLevel8) {
     const auto all = dumps();
     ASSERT_FALSE(all.empty());
     const json& tree = all.back()["tree"];
-    const json* popup = findNode(tree, [](const json& n) { return n.value("name", "") == "LevelUp"; });
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/8.png"; }),
-              nullptr);
-    for (const char* button : {"home.png", "next.png"}) {
-        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
-        ASSERT_NE(b, nullptr) << button;
-        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
-    }
+    playthrough::expectLevelCompletePopup(tree, 8);
 }
 
 } // namespace

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -53,11 +52,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int stage;     // the stage's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 class Plan {
 public:
@@ -228,34 +223,11 @@ std::vector<Expected> expectedParty() {
     return p.list;
 }
 
-// Depth-first search of a dump tree.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
-const json* named(const json& tree, const std::string& name) {
-    return findNode(tree, [&](const json& n) { return n.value("name", "") == name; });
-}
+using playthrough::findNode;
+using playthrough::named;
 
-class PartyPlaythrough : public ::testing::Test {
+class PartyPlaythrough : public playthrough::LevelSuite<10> {
 protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level10.script",
-                                               "--trace", "-", "--seed", "1", "--start", "10", "--screen",
-                                               "1280x720"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
     // The described events of the first party, from its entry to the photo scene.
     static std::vector<std::pair<double, std::string>> firstParty() {
         std::vector<std::pair<double, std::string>> out;
@@ -272,13 +244,7 @@ protected:
         }
         return out;
     }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
 };
-test::TempFolder* PartyPlaythrough::dir = nullptr;
-test::HostRun* PartyPlaythrough::run = nullptr;
-std::vector<json>* PartyPlaythrough::events = nullptr;
 
 TEST_F(PartyPlaythrough, PlaysToTheMainMenuThroughTwoPhotosWithNothingMissing) {
     ASSERT_EQ(run->status, 0) << run->err;
@@ -298,19 +264,7 @@ TEST_F(PartyPlaythrough, PlaysToTheMainMenuThroughTwoPhotosWithNothingMissing) {
 TEST_F(PartyPlaythrough, EveryStageAnswersInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
     auto actual = firstParty();
-    auto all = expectedParty();
-    int stage = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < std::min(all.size(), actual.size()); ++i) {
-        const Expected& x = all[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (stage " << x.stage << ")";
-        if (x.stage != stage) {
-            stage = x.stage;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (stage " << x.stage << ")";
-    }
-    EXPECT_EQ(actual.size(), all.size());
+    playthrough::expectInOrderAndOnTime(actual, expectedParty(), playthrough::Rest::None, 2e-3, "stage");
 }
 
 TEST_F(PartyPlaythrough, AfterTheFightThePrincessBreathesAndWorksHerMagicEverySevenSeconds) {

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -31,11 +30,7 @@ std::string describe(const json& e) {
     return "";
 }
 
-struct Expected {
-    int step;      // the step's first entry is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 constexpr double kMove = 1.0 / 30;  // the script moves the finger once a frame
 
@@ -150,70 +145,18 @@ std::vector<Expected> expectedSpa() {
     return e;
 }
 
-// Depth-first search of a dump tree.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
+using playthrough::findNode;
 
-class SpaPlaythrough : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level2.script",
-                                               "--trace", "-", "--seed", "1", "--start", "2"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-    }
-    static void TearDownTestSuite() {
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-};
-test::TempFolder* SpaPlaythrough::dir = nullptr;
-test::HostRun* SpaPlaythrough::run = nullptr;
-std::vector<json>* SpaPlaythrough::events = nullptr;
+using SpaPlaythrough = playthrough::LevelSuite<2>;
 
 TEST_F(SpaPlaythrough, RunsToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneSpa");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneSpa");
 }
 
 TEST_F(SpaPlaythrough, EveryStepAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    bool inSpa = false;
-    for (const auto& e : *events) {
-        if (e["ev"] == "scene") inSpa = e["name"] == "GamePlaySceneSpa";
-        if (!inSpa) continue;
-        std::string what = describe(e);
-        if (!what.empty()) actual.push_back({e["t"].get<double>(), what});
-    }
-    const auto expected = expectedSpa();
-    ASSERT_GE(actual.size(), expected.size());
-    int step = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (step " << x.step << ")";
-        if (x.step != step) {
-            step = x.step;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (step " << x.step << ")";
-    }
+    playthrough::expectInOrderAndOnTime(playthrough::described(playthrough::inScene(*events, "GamePlaySceneSpa"), describe),
+                                        expectedSpa(), playthrough::Rest::Allowed);
 }
 
 TEST_F(SpaPlaythrough, EndsOnTheLevelCompletePopupOfLevel2) {
@@ -221,15 +164,7 @@ TEST_F(SpaPlaythrough, EndsOnTheLevelCompletePopupOfLevel2) {
     auto dumps = test::eventsOf(*events, "dump");
     ASSERT_FALSE(dumps.empty());
     const json& tree = dumps.back()["tree"];
-    const json* popup = findNode(tree, [](const json& n) { return n.value("name", "") == "LevelUp"; });
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/2.png"; }),
-              nullptr);
-    for (const char* button : {"home.png", "next.png"}) {
-        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
-        ASSERT_NE(b, nullptr) << button;
-        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
-    }
+    playthrough::expectLevelCompletePopup(tree, 2);
 }
 
 } // namespace

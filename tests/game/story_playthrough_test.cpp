@@ -13,8 +13,7 @@
 
 #include "engine/settings.h"
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -57,13 +56,7 @@ std::vector<Stretch> stretches(const std::vector<json>& events) {
     return out;
 }
 
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    if (auto children = tree.find("children"); children != tree.end())
-        for (const auto& child : *children)
-            if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
+using playthrough::findNode;
 
 bool hasEvent(const Stretch& s, const std::function<bool(const json&)>& match) {
     for (const auto& e : s.events)
@@ -85,22 +78,11 @@ std::pair<uint32_t, uint32_t> pngSize(const std::filesystem::path& file) {
 
 // One run of the story, shared by the checks below.
 struct Story {
-    test::TempFolder dir;
-    test::HostRun run;
-    std::vector<json> events;
-    std::vector<Stretch> parts;
+    const playthrough::Run& run = playthrough::run("story");
+    const std::vector<json>& events = run.events;
+    std::vector<Stretch> parts = stretches(events);
 
-    Story() {
-        // The scripts' own screenshots (`capture`) land in the working folder.
-        const auto here = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        run = test::runHost(
-            {"--headless", "--script", GB_SOURCE_ASSETS "/../story/story.script", "--trace", "-", "--seed", "1"}, dir);
-        std::filesystem::current_path(here);
-        events = test::traceEvents(run.out);
-        parts = stretches(events);
-    }
-    std::string photoFile() const { return (dir / "data" / "GalleryImageName.png").string(); }
+    std::string photoFile() const { return (run.data() / "GalleryImageName.png").string(); }
 };
 
 void everySceneInStoryOrderAndNothingMissing(const Story& story) {
@@ -202,7 +184,7 @@ void theStoredSettingsAtTheEndAreTheLastWrittenAndPointTheMapAtTheFirstLevel(con
             if (e["key"] == key) value = e["value"];
         return value;
     };
-    engine::Settings stored((story.dir / "data").string());
+    engine::Settings stored(story.run.data().string());
     ASSERT_TRUE(stored.persistent());
     // The party's home points the map at the invitation.
     EXPECT_EQ(lastWritten("HandPointerPosition"), 0);

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#define GB_HOST_EXE GB_BUILD_DIR "/host/glimmerbrook"
-#include "host/run_host.h"
+#include "game/playthrough.h"
 
 namespace {
 
@@ -34,11 +33,7 @@ std::string describe(const json& e) {
     return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
 }
 
-struct Expected {
-    int stage;     // the first entry of a stage is its anchor
-    double after;  // seconds after the anchor
-    std::string what;
-};
+using playthrough::Expected;
 
 constexpr double kFrame = 1.0 / 30;  // the script sends one touch event a frame
 
@@ -155,77 +150,28 @@ std::vector<Expected> expectedTailorShop() {
     return e;
 }
 
-// Depth-first search of a dump tree.
-const json* findNode(const json& tree, const std::function<bool(const json&)>& match) {
-    if (match(tree)) return &tree;
-    auto children = tree.find("children");
-    if (children == tree.end()) return nullptr;
-    for (const auto& child : *children)
-        if (const json* found = findNode(child, match)) return found;
-    return nullptr;
-}
-const json* named(const json& tree, const std::string& name) {
-    return findNode(tree, [&](const json& n) { return n.value("name", "") == name; });
-}
+using playthrough::findNode;
+using playthrough::named;
 
-class TailorPlaythrough : public ::testing::Test {
+class TailorPlaythrough : public playthrough::LevelSuite<5> {
 protected:
     static void SetUpTestSuite() {
-        dir = new test::TempFolder;
-        run = new test::HostRun(test::runHost({"--headless", "--script", GB_SOURCE_ASSETS "/../story/level5.script",
-                                               "--trace", "-", "--seed", "1", "--start", "5"},
-                                              *dir));
-        events = new std::vector<json>(test::traceEvents(run->out));
-        shop = new std::vector<json>;
-        bool inShop = false;
-        for (const auto& e : *events) {
-            if (e["ev"] == "scene") inShop = e["name"] == "GamePlaySceneTailorShop";
-            if (inShop) shop->push_back(e);
-        }
+        LevelSuite::SetUpTestSuite();
+        shops_ = playthrough::inScene(*events, "GamePlaySceneTailorShop");
+        shop = &shops_;
     }
-    static void TearDownTestSuite() {
-        delete shop;
-        delete events;
-        delete run;
-        delete dir;
-    }
-    static test::TempFolder* dir;
-    static test::HostRun* run;
-    static std::vector<json>* events;
-    static std::vector<json>* shop;  // the events from the shop's entering on
+    static inline std::vector<json> shops_;
+    static inline const std::vector<json>* shop = nullptr;
 };
-test::TempFolder* TailorPlaythrough::dir = nullptr;
-test::HostRun* TailorPlaythrough::run = nullptr;
-std::vector<json>* TailorPlaythrough::events = nullptr;
-std::vector<json>* TailorPlaythrough::shop = nullptr;
 
 TEST_F(TailorPlaythrough, RunsToTheEndWithNothingMissing) {
-    ASSERT_EQ(run->status, 0) << run->err;
-    EXPECT_EQ(events->back()["ev"], "quit");
-    auto scenes = test::eventsOf(*events, "scene");
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back()["name"], "GamePlaySceneTailorShop");
-    for (const auto& m : test::eventsOf(*events, "missing")) ADD_FAILURE() << m.dump();
+    playthrough::expectRanToTheEndOn(*run, "GamePlaySceneTailorShop");
 }
 
 TEST_F(TailorPlaythrough, EveryStageAnswersWithItsSoundsAndAnimationsInOrderAndOnTime) {
     ASSERT_EQ(run->status, 0) << run->err;
-    std::vector<std::pair<double, std::string>> actual;
-    for (const auto& e : *shop)
-        if (std::string what = describe(e); !what.empty()) actual.push_back({e["t"].get<double>(), what});
-    const auto expected = expectedTailorShop();
-    ASSERT_GE(actual.size(), expected.size());
-    int stage = -1;
-    double anchor = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Expected& x = expected[i];
-        ASSERT_EQ(actual[i].second, x.what) << "entry " << i << " (stage " << x.stage << ")";
-        if (x.stage != stage) {
-            stage = x.stage;
-            anchor = actual[i].first;
-        }
-        EXPECT_NEAR(actual[i].first - anchor, x.after, 2e-3) << x.what << " (stage " << x.stage << ")";
-    }
+    playthrough::expectInOrderAndOnTime(playthrough::described(*shop, describe), expectedTailorShop(),
+                                        playthrough::Rest::Allowed, 2e-3, "stage");
 }
 
 TEST_F(TailorPlaythrough, TheGirlsKeepTheirIdleLoopsToTheEnd) {
@@ -260,15 +206,7 @@ TEST_F(TailorPlaythrough, EndsOnThePopupOfLevel5WithTheChosenPicturesOnTheStand)
     auto dumps = test::eventsOf(*events, "dump");
     ASSERT_FALSE(dumps.empty());
     const json& tree = dumps.back()["tree"];
-    const json* popup = named(tree, "LevelUp");
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(findNode(*popup, [](const json& n) { return n.value("picture", "") == "levelupNumebrs/5.png"; }),
-              nullptr);
-    for (const char* button : {"home.png", "next.png"}) {
-        const json* b = findNode(tree, [&](const json& n) { return n.value("picture", "") == button; });
-        ASSERT_NE(b, nullptr) << button;
-        EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
-    }
+    playthrough::expectLevelCompletePopup(tree, 5);
 
     // Bows page 1 slot 2, flowers page 2 slot 2, stars page 2 slot 3.
     const json* stand = named(tree, "stand");

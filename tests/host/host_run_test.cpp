@@ -63,7 +63,9 @@ TEST(HeadlessHost, PlaysAScriptAndTracesIt) {
 
 TEST(HeadlessHost, ExitStatusesAndTheirMessages) {
     struct Case {
-        std::vector<std::string> args;  // after --data; "SCRIPT" stands for the test's script file
+        // After --data; "SCRIPT" stands for the test's script file, "DIR/…" for a path in the
+        // test's own folder, so no case depends on what the rest of the machine holds.
+        std::vector<std::string> args;
         std::string script;
         int status;
         std::string stderrHas;
@@ -72,18 +74,25 @@ TEST(HeadlessHost, ExitStatusesAndTheirMessages) {
         {{"--headless", "--script", "SCRIPT"}, "wait 0.1\n", 0, ""},
         {{"--headless", "--script", "SCRIPT"}, "quit\nwait 1\n", 0, ""},
         {{"--headless", "--script", "SCRIPT"}, "wait 0.1\n\nwait soon\n", 2, "test.script:3: wait needs seconds"},
-        {{"--headless", "--script", "/nonexistent.script"}, "", 2, "/nonexistent.script:0: cannot read the script"},
+        {{"--headless", "--script", "DIR/missing.script"}, "", 2, "missing.script:0: cannot read the script"},
         {{"--headless", "--script", "SCRIPT", "--screen", "big"}, "wait 1\n", 2, "--screen: expected WxH"},
         {{"--no-such-option"}, "", 2, "unknown option '--no-such-option'"},
-        {{"--headless", "--script", "SCRIPT", "--assets", "/nonexistent"}, "wait 1\n", 2, "--assets"},
+        {{"--headless", "--script", "SCRIPT", "--assets", "DIR/missing"}, "wait 1\n", 2, "is not a folder"},
+        {{"--headless", "--script", "SCRIPT", "--assets", "DIR/empty"}, "wait 1\n", 2, "--assets: no asset pack in"},
+        {{"--headless", "--script", "SCRIPT", "--shots", "DIR/test.script/shots"}, "wait 1\n", 2,
+         "--shots: cannot write in '"},
         {{"--headless", "--script", "SCRIPT"}, "wait 0.1\ntap @no/such/node\nwait 1\n", 3,
          "test.script:2: no node matches @no/such/node"},
     };
     for (const auto& c : cases) {
         TempFolder dir;
         test::writeFile(dir / "test.script", c.script);
+        fs::create_directories(dir / "empty" / "scenes");
         std::vector<std::string> args;
-        for (const auto& a : c.args) args.push_back(a == "SCRIPT" ? (dir / "test.script").string() : a);
+        for (const auto& a : c.args)
+            args.push_back(a == "SCRIPT" ? (dir / "test.script").string()
+                           : a.starts_with("DIR/") ? (dir / a.substr(4)).string()
+                                                  : a);
         args.insert(args.end(), {"--trace", (dir / "trace.jsonl").string()});
         auto run = runHost(args, dir);
         SCOPED_TRACE(c.script + " " + c.stderrHas);

@@ -163,10 +163,27 @@ TEST_F(AssetgenTest, SameManifestGivesByteIdenticalFiles) {
     ASSERT_EQ(second.status, 0) << second.err;
 
     std::vector<std::string> names = filesUnder(dir_ / "a");
-    ASSERT_EQ(names.size(), 19u);
+    ASSERT_EQ(names.size(), 20u);  // the pictures and sounds, and the index of picture sizes
     EXPECT_EQ(names, filesUnder(dir_ / "b"));
     for (const std::string& name : names)
         EXPECT_EQ(readFile(dir_ / "a" / name), readFile(dir_ / "b" / name)) << name << " differs";
+}
+
+// The game gives a damaged picture a stand-in of the size this index names.
+TEST_F(AssetgenTest, TheIndexGivesEveryPictureItsSize) {
+    Outcome run = generate(dir_ / "a");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json index = nlohmann::json::parse(readFile(dir_ / "a" / "picture-sizes.json"));
+    size_t pictures = 0;
+    for (const std::string& name : filesUnder(dir_ / "a")) {
+        if (!name.ends_with(".png")) continue;
+        ++pictures;
+        SDL_Surface* picture = IMG_Load((dir_ / "a" / name).c_str());
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_EQ(index.at(name), nlohmann::json::array({picture->w, picture->h})) << name;
+        SDL_FreeSurface(picture);
+    }
+    EXPECT_EQ(index.size(), pictures);
 }
 
 struct Coverage {

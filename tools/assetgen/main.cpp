@@ -136,6 +136,18 @@ int generate(const Manifest& manifest, const Options& options) {
         if (!error.empty()) return writeError(picture.name, error);
         bytes += fs::file_size(path, ec);
     }
+    // The game's index of what size each picture is, for a stand-in where one is damaged.
+    {
+        std::ofstream index(out / "picture-sizes.json", std::ios::trunc);
+        index << "{";
+        const char* comma = "\n";
+        for (const PictureDesc& picture : manifest.pictures) {
+            index << comma << "\"" << picture.name << "\": [" << picture.width << ", " << picture.height << "]";
+            comma = ",\n";
+        }
+        index << "\n}\n";
+        if (!index) return writeError("picture-sizes.json", "cannot write " + (out / "picture-sizes.json").string());
+    }
     for (const SoundDesc& sound : manifest.sounds) {
         const fs::path path = out / sound.name;
         fs::create_directories(path.parent_path(), ec);

@@ -1,0 +1,180 @@
+// What the princess wears from level to level: each choice kept in the stored settings as it
+// is made, a value that is no item ignored, and the later scenes that show her dressed in it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "activities/PrincessLook.h"
+#include "activities/grooming/GamePlaySceneDressUp.h"
+#include "activities/grooming/GamePlaySceneHairStyling.h"
+#include "activities/grooming/GamePlaySceneMakeUp.h"
+#include "activities/party/GamePlaySceneFoodMaking.h"
+#include "activities/party/GamePlaySceneParty.h"
+#include "engine/sprite.h"
+#include "game/game_stage.h"
+
+namespace {
+
+using engine::Node;
+using engine::Sprite;
+
+template <class T>
+T* buildLayer(test::GameStage& stage) {
+    auto scene = T::createScene();
+    T* layer = nullptr;
+    for (auto& child : scene->children())
+        if (auto* l = dynamic_cast<T*>(child.get())) layer = l;
+    stage.director.replaceScene(scene, 0);
+    stage.frames(1);
+    return layer;
+}
+
+Sprite* at(Node* from, std::initializer_list<std::string_view> path) {
+    Node* node = from;
+    for (auto name : path) {
+        node = node ? node->findDescendant(name) : nullptr;
+    }
+    return dynamic_cast<Sprite*>(node);
+}
+
+// The pictures and visibility of a tree, for comparing two builds of one scene.
+void describeTree(Node* n, std::string& out) {
+    out += n->name() + (n->isVisible() ? "+" : "-");
+    if (auto* s = dynamic_cast<Sprite*>(n)) out += s->picture();
+    out += "(";
+    for (auto& c : n->children()) describeTree(c.get(), out);
+    out += ")";
+}
+
+// One set of choices, as the levels make them: level, category, item.
+struct Choice {
+    int level, category, item;
+};
+const std::vector<Choice> kChoices = {
+    {3, 0, 3},  {3, 1, 4},                                        // style 2, colour 4
+    {4, 0, 5},  {4, 1, 11}, {4, 2, 2}, {4, 3, 3},                 // lips, shadow, lens, blush
+    {6, 0, 7},  {6, 1, 2},  {6, 2, 9}, {6, 3, 12},                // dress, sash, earrings, tiara
+    {7, 0, 2},  {7, 1, 5},  {7, 2, 6},                            // gem, star, new crown
+    {8, 0, 3},  {8, 1, 1},  {8, 4, 4},                            // chain, a pendant, the stone
+};
+
+void chooseAll() {
+    for (const Choice& c : kChoices) princess::choose(c.level, c.category, c.item);
+}
+
+} // namespace
+
+TEST(PrincessLook, AChoiceIsKeptOnlyWhenItIsAnItemOfItsPart) {
+    struct Case {
+        int level, category, item;
+        int kept;  // what chosen() gives afterwards
+    };
+    const Case cases[] = {
+        {3, 0, 1, 1},  {3, 0, 3, 3},  {3, 0, 4, 0},   // three styles
+        {3, 1, 6, 6},  {3, 1, 7, 0},                  // six colours
+        {4, 3, 12, 12}, {4, 3, 13, 0}, {4, 4, 1, 0},  // four make-up parts of twelve
+        {6, 0, 0, 0},  {6, 0, -1, 0},                 // nothing below 1
+        {7, 2, 6, 6},  {8, 6, 6, 6},  {8, 7, 1, 0},   // crown 3 parts, necklace 7
+        {5, 0, 1, 0},  {9, 0, 1, 0},                  // the tailor shop and the kitchen dress her in nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << "/" << c.category << "/" << c.item);
+        test::GameStage fresh;
+        princess::choose(c.level, c.category, c.item);
+        EXPECT_EQ(princess::chosen(c.level, c.category), c.kept);
+    }
+}
+
+TEST(PrincessLook, ADamagedOrOldStoreShowsHerAsSheStarts) {
+    std::string asShipped, damaged;
+    {
+        test::GameStage stage;
+        describeTree(buildLayer<GamePlaySceneFoodMaking>(stage)->girl, asShipped);
+    }
+    test::GameStage stage;
+    for (const char* key : {"princessHairStyle", "princessHairColour", "princessCrown3", "princessNecklace1"})
+        stage.settings.setInt(key, 99);
+    stage.settings.setInt("princessMakeUp1", -4);
+    stage.settings.setString("princessDressUp1", "red");
+    EXPECT_EQ(princess::hairPicture(), "");
+    describeTree(buildLayer<GamePlaySceneFoodMaking>(stage)->girl, damaged);
+    EXPECT_EQ(damaged, asShipped);
+}
+
+TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
+    test::GameStage stage;
+    chooseAll();
+    {
+        // The kitchen's princess: hair, crown with its gem and star, necklace.
+        Node* girl = buildLayer<GamePlaySceneFoodMaking>(stage)->girl;
+        EXPECT_EQ(at(girl, {"HairBone", "HairFull"})->picture(), "HairColour/2/4.png");
+        for (const char* lock : {"HairLutBone1", "HairLutBone2", "HairLutBone3"})
+            EXPECT_FALSE(at(girl, {lock})->isVisible()) << lock;
+        Sprite* crown = at(girl, {"crown"});
+        EXPECT_EQ(crown->picture(), "CrownDeco/Appleditem3/6.png");
+        EXPECT_EQ(at(crown, {"Decoitem1"})->picture(), "CrownDeco/Appleditem1/2.png");
+        EXPECT_EQ(at(crown, {"Decoitem2"})->picture(), "CrownDeco/Appleditem2/5.png");
+        Sprite* chain = at(girl, {"neck", "Neckle"});
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->picture(), "NeckleMaking/Appleditem1/3.png");
+        EXPECT_EQ(at(chain, {"item2"})->picture(), "NeckleMaking/Appleditem2/1.png");
+        EXPECT_EQ(at(chain, {"stoneitem0"})->picture(), "NeckleMaking/Appleditem5/4.png");
+        EXPECT_EQ(at(chain, {"item3"}), nullptr) << "a pendant never chosen is not laid on";
+    }
+    {
+        // The make-up table starts from her make-up; the lens rests where a chosen lens sits.
+        auto* makeUp = buildLayer<GamePlaySceneMakeUp>(stage);
+        const char* pictures[4] = {"MakeUp/AppledItem1/5.png", "MakeUp/AppledItem2/11.png", "MakeUp/AppledItem3/2.png",
+                                   "MakeUp/AppledItem4/3.png"};
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(makeUp->targetNodes[size_t(c)]->picture(), pictures[c]) << c;
+        EXPECT_FLOAT_EQ(makeUp->lensRestPosition.x, GamePlaySceneMakeUp::kChosenLensPosition.x);
+        EXPECT_FLOAT_EQ(makeUp->lensRestPosition.y, GamePlaySceneMakeUp::kChosenLensPosition.y);
+    }
+    {
+        // The dressing room: the gown with its lower part of the same number, sash, earrings, tiara.
+        auto* dressUp = buildLayer<GamePlaySceneDressUp>(stage);
+        const char* pictures[4] = {"DressUp/AppledItem1/7.png", "DressUp/AppledItem2/2.png", "DressUp/AppledItem3/9.png",
+                                   "DressUp/AppledItem4/12.png"};
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(dressUp->targetNodes[size_t(c)]->picture(), pictures[c]) << c;
+        EXPECT_EQ(dressUp->lowerDressNode->picture(), "DressUp/DressDown/7.png");
+        EXPECT_EQ(dynamic_cast<Sprite*>(dressUp->lensNode)->picture(), "MakeUp/AppledItem3/2.png");
+    }
+    {
+        // The party's guest of honour, drawn as one picture: her hair behind it, her crown on it.
+        auto* party = buildLayer<GamePlaySceneParty>(stage);
+        Node* body = at(party->girls[GamePlaySceneParty::kG1], {"body"});
+        EXPECT_EQ(at(body, {"HairFull"})->picture(), "HairColour/2/4.png");
+        EXPECT_LT(at(body, {"HairFull"})->localZ(), 0);
+        EXPECT_EQ(at(body, {"crown"})->picture(), "CrownDeco/Appleditem3/6.png");
+        EXPECT_EQ(at(party->girls[GamePlaySceneParty::kG2], {"HairFull"}), nullptr) << "only the princess";
+    }
+}
+
+TEST(PrincessLook, TheSalonPlayedAgainStartsFromHerStyle) {
+    test::GameStage stage;
+    princess::choose(3, 0, 2);
+    princess::choose(3, 1, 5);
+    auto* salon = buildLayer<GamePlaySceneHairStyling>(stage);
+    EXPECT_EQ(dynamic_cast<Sprite*>(salon->hairFullNode)->picture(), "HairColour/1/5.png");
+    EXPECT_EQ(salon->styleIndex, 1);
+    EXPECT_EQ(dynamic_cast<Sprite*>(salon->colourNodes[0])->picture(), "HairColour/1/Small/1.png");
+}
+
+TEST(PrincessLook, AGridPickReplacesWhatWasStored) {
+    test::GameStage stage;
+    princess::choose(4, 0, 5);
+    auto* makeUp = buildLayer<GamePlaySceneMakeUp>(stage);
+    stage.seconds(8);  // the loading screen, then the buttons wake
+    auto tap = [&](Node* n) {
+        const engine::Rect r = n->worldBoundingBox();
+        stage.down(r.midX(), r.midY());
+        stage.up(r.midX(), r.midY());
+        stage.frames(1);
+    };
+    tap(makeUp->categoryButtonNodes[0]);
+    tap(makeUp->itemSprites[1]);  // page 0, slot 1: lips number 2
+    EXPECT_EQ(princess::chosen(4, 0), 2);
+    stage.seconds(1);
+    EXPECT_EQ(makeUp->targetNodes[0]->picture(), "MakeUp/AppledItem1/2.png");
+}
