@@ -299,6 +299,22 @@ void ActivityScene::pointHandAt(engine::Node* target, engine::Node* hand) {
     hand->setVisible(true);
 }
 
+std::vector<engine::Node*> ActivityScene::deadControls() {
+    std::vector<engine::Node*> dead;
+    // Off the screen (a panel still out of view) it is not met; dimmed to well under full
+    // strength, it says it is resting.
+    auto live = [](engine::Node* n) {
+        if (!n || !n->isShown() || n->displayedOpacity() <= 160) return false;
+        const engine::Rect box = n->worldBoundingBox();
+        return box.midX() > 0 && box.midX() < 960 && box.midY() > 0 && box.midY() < 640;
+    };
+    if (live(cameraButton) && !cameraAllowed()) dead.push_back(cameraButton);
+    for (size_t j = 0; j < gridSpec_.categoryButtons.size(); ++j)
+        if (live(gridSpec_.categoryButtons[j]) && j < gridSpec_.categoryEnabled.size() && !gridSpec_.categoryEnabled[j])
+            dead.push_back(gridSpec_.categoryButtons[j]);
+    return dead;
+}
+
 bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }
 
 void ActivityScene::levelHandOver() {

@@ -64,6 +64,11 @@ public:
     // where its tap ring shows, on `target`.
     void pointHandAt(engine::Node* target, engine::Node* hand = nullptr);
 
+    // Controls on show, at full strength, that a tap would not answer now: the camera
+    // while the scene allows no photo, a grid's category button not yet enabled. A child
+    // must never meet one.
+    std::vector<engine::Node*> deadControls();
+
     // Shows the level-complete popup (levels 1, 2, 3, 5, 7, 8, 9).
     void levelHandOver();
 

@@ -3,7 +3,8 @@
 // design pixels, is what the screen shows at its centre (no other picture over it), and
 // keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row),
 // and, where a hint hand shows, is what its fingertip lands on; where a drag or rub goes
-// is shown and on the screen.
+// is shown and on the screen; and no control on show (the camera, a grid's category
+// buttons) is dead at that moment, unless it is dimmed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,7 +18,10 @@
 
 #include <SDL.h>
 
+#include "activities/ActivityScene.h"
+#include "app/keys.h"
 #include "engine/director.h"
+#include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/visit.h"
 #include "host/headless.h"
@@ -133,6 +137,7 @@ public:
                               static_cast<engine::Sprite*>(top)->picture() + ")");
         checkNeighbours(node, where, box);
         checkHand(*scene, node, where, box);
+        checkControls(*scene, where);
     }
 
     // A neighbour counts where the child is still to touch it: a gift's bow, done and laid
@@ -184,6 +189,23 @@ private:
         const Rect r = hands.front()->worldBoundingBox();
         report(where, "is not where the hint hand points (" + std::to_string(int(r.midX())) + ", " +
                           std::to_string(int(r.midY())) + ")");
+    }
+
+    // Whenever the child may touch, every control on show answers, or is dimmed.
+    void checkControls(Node& scene, const std::string& where) {
+        auto& store = engine::settings();
+        if (!store.getBool(keys::touchState, true) || store.getBool(keys::isOnLoading, false)) return;
+        for (auto& child : scene.children()) {
+            auto* activity = dynamic_cast<ActivityScene*>(child.get());
+            if (!activity || activity->busy || activity->childByName("LevelUp")) continue;
+            for (Node* dead : activity->deadControls())
+                report(where, "while " + dead->name() + " (" + pictureOf(*dead) + ") shows but does not answer");
+        }
+    }
+
+    static std::string pictureOf(const Node& n) {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(&n);
+        return sprite ? sprite->picture() : std::string("node");
     }
 
     static void collectHands(Node* node, std::vector<Node*>& out) {
