@@ -53,6 +53,8 @@ bool ParentalGate::init(std::function<void()> passed) {
     setName("parentalGate");
     onPassed = std::move(passed);
     for (int& d : digits) d = engine::randomInt(0, 9);
+    // For scripts and test drivers that cannot read the words on the screen.
+    engine::trace().emit("gate_open", {{"asked", {digits[0], digits[1], digits[2]}}});
 
     auto sprite = [this](engine::Node* parent, const std::string& picture, Vec2 at, const char* name = "") {
         auto s = engine::Sprite::create(picture);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/shell.h"
+#include "engine/trace.h"
+#include "engine/url.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr const char* kBridgeClass = "com/OrvelWorks/GlimmerbrookStories/Android
 JavaVM* javaVm = nullptr;
 jclass bridgeClass = nullptr;  // global reference, taken when the library loads
 jmethodID receiveMethod = nullptr;
+jmethodID openUrlMethod = nullptr;  // null with a shell that has no openUrl(String)
 
 std::mutex inboxMutex;
 std::vector<std::string> inbox;
@@ -46,24 +49,34 @@ bool findBridge(JNIEnv* env) {
     env->DeleteLocalRef(local);
     receiveMethod = env->GetStaticMethodID(bridgeClass, "RecieveCppMessage", "(Ljava/lang/String;)V");
     if (!receiveMethod) env->ExceptionClear();
+    openUrlMethod = env->GetStaticMethodID(bridgeClass, "openUrl", "(Ljava/lang/String;)V");
+    if (!openUrlMethod) env->ExceptionClear();
     return receiveMethod != nullptr;
 }
 
-// The game's message for the shell: RecieveCppMessage(String) of the bridge class.
-void sendToJava(const std::string& json) {
+// A static method of the bridge class that takes one String; an exception in Java is
+// printed and cleared, so the game's thread goes on.
+void callJava(jmethodID method, const std::string& argument) {
     JNIEnv* env = currentEnv();
-    if (!env || !findBridge(env)) return;
-    jstring text = env->NewStringUTF(json.c_str());
+    if (!env || !findBridge(env) || !method) return;
+    jstring text = env->NewStringUTF(argument.c_str());
     if (!text) {
         env->ExceptionClear();
         return;
     }
-    env->CallStaticVoidMethod(bridgeClass, receiveMethod, text);
+    env->CallStaticVoidMethod(bridgeClass, method, text);
     if (env->ExceptionCheck()) {
         env->ExceptionDescribe();
         env->ExceptionClear();
     }
     env->DeleteLocalRef(text);
+}
+
+void sendToJava(const std::string& json) { callJava(receiveMethod, json); }
+
+void openUrlInJava(const std::string& url) {
+    if (!openUrlMethod) engine::log("the shell has no openUrl(String); %s is not opened", url.c_str());
+    callJava(openUrlMethod, url);
 }
 
 bool onGameThread() {
@@ -79,6 +92,11 @@ void adoptGameThread() {
     std::lock_guard<std::mutex> lock(inboxMutex);
     gameThread = std::this_thread::get_id();
     gameThreadKnown = true;
+}
+
+void connect() {
+    engine::shellLink().setShell(sendToJava);
+    engine::setUrlOpener(openUrlInJava);
 }
 
 void deliverQueued() {
@@ -97,7 +115,7 @@ extern "C" {
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     javaVm = vm;
     if (JNIEnv* env = currentEnv()) findBridge(env);
-    engine::shellLink().setShell(sendToJava);
+    jni_bridge::connect();
     return JNI_VERSION_1_6;
 }
 

@@ -6,6 +6,10 @@ namespace jni_bridge {
 
 // The calling thread becomes the game's thread (the render loop's, at start).
 void adoptGameThread();
+// The game's messages go to AndroidNDKHelper.RecieveCppMessage(String), and the URLs it
+// opens to AndroidNDKHelper.openUrl(String). At every start: a game that ended took its
+// shell link down with it.
+void connect();
 // On the game's thread: hands every queued call to the game, in the order they came.
 void deliverQueued();
 

@@ -4,8 +4,9 @@
 // Audio does the bookkeeping that every backend shares (effect ids, volume, the music
 // track, file lookup through files(), missing-file reports and the trace events `effect`,
 // `effect_stop` and `music`), so a silent run traces exactly what a loud one does.
-// Backends only make sound: MixerAudio (engine/audio/mixer_audio.h) on SDL2_mixer, and
-// SilentAudio, which plays nothing (headless runs and tests).
+// Backends only make sound: MixerAudio (engine/audio/mixer_audio.h) on SDL2_mixer,
+// OpenAlAudio (engine/audio/openal_audio.h) on OpenAL Soft, the phone's, and SilentAudio,
+// which plays nothing (headless runs and tests).
 #include <string>
 #include <unordered_map>
 
@@ -32,8 +33,8 @@ public:
     unsigned musicPlays() const { return musicPlays_; }
 
     // Starts an effect and returns its id (1, 2, 3, ...), also when the file is missing
-    // (reported). Pan is -1 (left) .. 1 (right), gain 0..1; pitch is accepted but not
-    // applied (the mixer cannot change it, and the game asks only for 1).
+    // (reported). Pan is -1 (left) .. 1 (right), gain 0..1; pitch is applied where the
+    // backend can (OpenAL: 0.5..2; the mixer cannot, and the game asks only for 1).
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
     // Id 0 (the id of an effect that was never started) does nothing.
     void stopEffect(unsigned id);
@@ -41,6 +42,13 @@ public:
     // Whether an effect has been started since the last stopAllEffects (it may have ended
     // by itself since: effects have no length here, so a silent run traces as a loud one).
     bool effectsStartedSinceStop() const { return startedSinceStop_; }
+
+    // The host's controls, not the game's. Muted: nothing is heard, while everything the
+    // game asks for goes on (and is traced) as before and is heard again when unmuted.
+    virtual void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
+    // Once a frame, the game time that passed: a backend that streams or renders does it here.
+    virtual void advance(double seconds) { (void)seconds; }
 
 protected:
     // What a backend does with a call, after the bookkeeping. `path` is the resolved full
@@ -68,6 +76,7 @@ private:
     unsigned musicPlays_ = 0;
     bool musicStarted_ = false;
     bool startedSinceStop_ = false;
+    bool muted_ = false;
 };
 
 // Plays nothing; every call is still counted and traced.

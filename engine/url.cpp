@@ -9,7 +9,10 @@ namespace engine {
 
 namespace {
 
-UrlOpener gOpener;
+UrlOpener& opener() {
+    static UrlOpener installed;
+    return installed;
+}
 
 constexpr std::string_view kDetails = "market://details?id=";
 constexpr std::string_view kSearch = "market://search?q=";
@@ -51,8 +54,6 @@ std::string webPageOf(const std::string& url) {
     return url;
 }
 
-void setUrlOpener(UrlOpener opener) { gOpener = std::move(opener); }
-
 void openUrl(const std::string& url) {
     log("open URL %s", url.c_str());
     trace().emit("url", {{"url", url}});
@@ -60,7 +61,9 @@ void openUrl(const std::string& url) {
         log("refused to open URL %s: only web pages and store pages open", url.c_str());
         return;
     }
-    if (gOpener && !gOpener(url)) log("could not open URL %s", url.c_str());
+    if (opener()) opener()(url);
 }
+
+void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
 
 } // namespace engine

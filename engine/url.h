@@ -1,10 +1,10 @@
 #pragma once
 // The open-URL service (store pages, the privacy page). Every request is logged and
-// traced as `url`. Only web pages (http, https) and store pages (market://details?id=X,
-// market://search?q=Q) may open; anything else (a file, another scheme, a malformed
-// link) is refused with a log line. What opens an allowed link is the host's opener:
-// the window host's desktop opener, the phone host's Java side; with none (headless
-// runs, tests) the trace is all that happens.
+// traced as `url`, so scripts can check what would open. Only web pages (http, https) and
+// store pages (market://details?id=X, market://search?q=Q) may open; anything else (a
+// file, another scheme, a malformed link) is refused with a log line. What opens an
+// allowed link is the opener the host installed (the window: the desktop's opener; the
+// phone: a static method of the Java shell); without one it opens nothing.
 #include <functional>
 #include <string>
 
@@ -12,10 +12,9 @@ namespace engine {
 
 void openUrl(const std::string& url);
 
-// The one place a host plugs in: called with each allowed link as the game gave it
-// (store links stay market:// links, which the phone's store understands). Answers
-// false when it could not open it. An empty function removes the opener.
-using UrlOpener = std::function<bool(const std::string& url)>;
+// Called with each allowed link as the game gave it (store links stay market:// links,
+// which the phone's store understands). Null: requests are only logged and traced.
+using UrlOpener = std::function<void(const std::string& url)>;
 void setUrlOpener(UrlOpener opener);
 
 // Whether openUrl lets `url` open.

@@ -9,10 +9,10 @@
 #include <SDL.h>
 
 #include "engine/audio.h"
-#include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
 #include "engine/net/network.h"
 #include "engine/render/offscreen_target.h"
+#include "host/audio_choice.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
 #include "host/session.h"
@@ -37,12 +37,11 @@ HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
 bool HeadlessHost::prepare(std::string& error) { return shots_.ready(error) && session_.prepare(error); }
 
 bool HeadlessHost::start() {
-    // Every sound is decoded, as in the window, but nothing is played: a sound that
-    // does not load is reported the same way, and no device timing enters the run.
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    audio_ = std::make_unique<engine::MixerAudio>(engine::MixerAudio::Mode::DecodeOnly);
-    engine::setAudio(audio_.get());
+    // Every sound is decoded, as in the window, but no device plays it: a sound that does
+    // not load is reported the same way, and no device timing enters the run.
     const Options& o = session_.options();
+    audio_ = makeAudio(o);
+    engine::setAudio(audio_.get());
     target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
     session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
     return session_.start();
@@ -51,6 +50,7 @@ bool HeadlessHost::start() {
 void HeadlessHost::frame() {
     auto started = std::chrono::steady_clock::now();
     session_.frame();
+    audio_->advance(session_.director().frameInterval());
     // The clock runs as fast as it can, except that a server on the other end answers
     // in real time: while anything is in flight a frame takes at least its 1/30 s, so
     // the game's time-outs mean what they say. Runs without network are not slowed.

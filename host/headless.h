@@ -12,7 +12,7 @@
 #include "host/shots.h"
 
 namespace engine {
-class MixerAudio;
+class Audio;
 class OffscreenTarget;
 } // namespace engine
 
@@ -45,7 +45,7 @@ private:
     bool writeScreen(const std::string& path);
 
     Session session_;
-    std::unique_ptr<engine::MixerAudio> audio_;
+    std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::OffscreenTarget> target_;
     ShotRecorder shots_;
     bool drawn_ = false;

@@ -1,5 +1,5 @@
 // The native calls of the phone's render loop (the Java class GlimmerbrookRenderer): start
-// with the app's folders, one call a frame, the touches, the back key, pause and resume.
+// with the app's folders and the hosts it talks to, one call a frame, the touches, the back key, pause and resume.
 // They all come on the render loop's thread, which becomes the game's thread.
 #include <jni.h>
 
@@ -30,10 +30,19 @@ std::string text(JNIEnv* env, jstring s) {
 extern "C" {
 
 JNIEXPORT jboolean JNICALL GB_RENDERER(nativeStart)(JNIEnv* env, jclass, jstring data, jstring assets, jint width,
-                                                    jint height, jstring trace) {
+                                                    jint height, jstring trace, jstring promoHost,
+                                                    jstring privacyHost) {
     if (phone) return JNI_TRUE;
     jni_bridge::adoptGameThread();
-    host::PhoneStart start{text(env, data), text(env, assets), width, height, text(env, trace), 0};
+    jni_bridge::connect();
+    host::PhoneStart start;
+    start.dataFolder = text(env, data);
+    start.assetFolder = text(env, assets);
+    start.width = width;
+    start.height = height;
+    start.traceFile = text(env, trace);
+    start.promoHost = text(env, promoHost);
+    start.privacyHost = text(env, privacyHost);
     std::string error;
     phone = host::PhoneHost::start(start, error);
     if (!phone) std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
@@ -45,6 +54,10 @@ JNIEXPORT void JNICALL GB_RENDERER(nativeRender)(JNIEnv*, jclass) {
     jni_bridge::deliverQueued();
     phone->frame();
 }
+
+// A new GL context is current (the first, or one made after the surface was lost): what was
+// uploaded to the old one is gone. The phone host draws off-screen, so nothing is owed yet.
+JNIEXPORT void JNICALL GB_RENDERER(nativeSurfaceCreated)(JNIEnv*, jclass) {}
 
 JNIEXPORT void JNICALL GB_RENDERER(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     if (phone) phone->touchDown(id, x, y);

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::fputs(host::usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts(host::versionText());
+        return 0;
+    }
     if (options.headless) return host::runHeadless(options);
     if (!options.contactSheet.empty()) {
         std::string error;

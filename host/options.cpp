@@ -39,6 +39,8 @@ const std::vector<OptionRule>& rules() {
     static const std::vector<OptionRule> table = {
         {"--headless", false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
         {"--help", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+        {"-h", false, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+        {"--version", false, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
         {"--script", true, [](Options& o, const std::string& v) { o.script = v; return std::string(); }},
         {"--assets", true, [](Options& o, const std::string& v) { o.assets = v; return std::string(); }},
         {"--data", true, [](Options& o, const std::string& v) { o.data = v; return std::string(); }},
@@ -56,6 +58,7 @@ const std::vector<OptionRule>& rules() {
          [](Options& o, const std::string& v) {
              if (!parseScreen(v, o.screenWidth, o.screenHeight))
                  return "expected WxH (16 to 8192 pixels each), got '" + v + "'";
+             o.screenGiven = true;
              return std::string();
          }},
         {"--promo-host", true,
@@ -94,7 +97,21 @@ const std::vector<OptionRule>& rules() {
              return std::string();
          }},
         {"--fullscreen", false, [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
+        {"--windowed", false, [](Options& o, const std::string&) { o.fullscreen = false; return std::string(); }},
         {"--mute", false, [](Options& o, const std::string&) { o.mute = true; return std::string(); }},
+        {"--audio-backend", true,
+         [](Options& o, const std::string& v) {
+             if (v == "mixer") o.audioBackend = AudioBackend::Mixer;
+             else if (v == "phone") o.audioBackend = AudioBackend::Phone;
+             else return "expected mixer or phone, got '" + v + "'";
+             return std::string();
+         }},
+        {"--audio-file", true,
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             o.audioFile = v;
+             return std::string();
+         }},
         {"--verbose", false, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
         {"--record", true,
          [](Options& o, const std::string& v) {
@@ -116,7 +133,7 @@ const std::vector<OptionRule>& rules() {
 
 // What only makes sense in one of the two modes.
 std::string checkCombination(const Options& o) {
-    if (o.help) return {};
+    if (o.help || o.version) return {};
     if (o.headless && o.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
     if (!o.headless && !o.script.empty()) return "--script plays only in the headless host: add --headless";
     if (!o.contactSheet.empty() && o.shots.empty()) return "--contact-sheet needs --shots DIR";
@@ -124,7 +141,9 @@ std::string checkCombination(const Options& o) {
     if (!o.headless && !o.shots.empty() && o.contactSheet.empty()) return "--shots works only with --headless";
     if (o.headless && o.quitAfter >= 0) return "--quit-after works only in the window";
     if (o.headless && o.banner) return "--banner works only in the window (headless, the shell answers as the script says)";
-    if (o.headless && o.fullscreen) return "--fullscreen works only in the window";
+    if (o.headless && o.fullscreen) return *o.fullscreen ? "--fullscreen works only in the window" : "--windowed works only in the window";
+    if (!o.audioFile.empty() && o.audioBackend != AudioBackend::Phone)
+        return "--audio-file needs --audio-backend phone (it writes what that backend plays)";
     if (o.headless && !o.record.empty()) return "--record works only in the window (headless runs play a script)";
     return {};
 }
@@ -228,10 +247,19 @@ const char* usageText() {
            "  --banner HEIGHT       window: the stand-in shell reports a banner this many pixels high\n"
            "                        (default: no banner, as a desktop has no ad network)\n"
            "  --fullscreen          window: start fullscreen (F11 switches)\n"
+           "  --windowed            window: start in a window (default: as the last run ended)\n"
            "  --mute                no sound at all, stored settings untouched (M switches in the window)\n"
+           "  --audio-backend mixer|phone  what plays the sound: SDL_mixer, or OpenAL Soft as on the\n"
+           "                        phone (default mixer)\n"
+           "  --audio-file FILE     phone backend: also write what is played as a WAV file\n"
            "  --record FILE         window: write what is played as a script for --headless --script\n"
            "  --verbose             print the game's log lines on standard error\n"
-           "keys in the window: mouse = finger, Esc or Backspace = back, F11 = fullscreen, M = sound\n";
+           "  -h, --help            print this help and exit\n"
+           "  --version             print the version and exit\n"
+           "keys in the window: mouse = finger, Esc or Backspace = back key (the exit dialog),\n"
+           "F11 = fullscreen, M = sound\n";
 }
+
+const char* versionText() { return "glimmerbrook " GB_VERSION; }
 
 } // namespace host

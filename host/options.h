@@ -9,6 +9,8 @@ namespace host {
 
 // External: the real Java shell sits at the far end (the phone's native library).
 enum class ShellMode { Auto, Manual, External };
+// Mixer: SDL2_mixer. Phone: OpenAL Soft and libmpg123, as the phone's native library plays.
+enum class AudioBackend { Mixer, Phone };
 
 struct Options {
     bool headless = false;
@@ -19,6 +21,7 @@ struct Options {
     std::optional<uint64_t> seed;  // none: from the clock
     int screenWidth = 960;
     int screenHeight = 640;
+    bool screenGiven = false; // --screen was on the command line (the window takes its size)
     std::string promoHost;
     std::string privacyHost;
     std::optional<ShellMode> shell;  // none: auto in the window, manual headless
@@ -27,11 +30,14 @@ struct Options {
     double quitAfter = -1;    // window: end after that many seconds (negative: never)
     std::string contactSheet; // a sheet of every screenshot in the shots folder
     std::optional<int> banner; // window: the banner height the stand-in shell reports (none: no banner)
-    bool fullscreen = false;  // window: start fullscreen
+    std::optional<bool> fullscreen; // window: --fullscreen or --windowed (none: as the last run left it)
     bool mute = false;        // no sound at all; stored settings untouched
+    AudioBackend audioBackend = AudioBackend::Mixer;
+    std::string audioFile;    // phone backend: write what is played as a WAV file
     std::string record;       // window: write what is played as a headless script
     bool verbose = false;     // the game's log lines on standard error too
     bool help = false;
+    bool version = false;
 
     ShellMode shellMode() const { return shell.value_or(headless ? ShellMode::Manual : ShellMode::Auto); }
 };
@@ -49,5 +55,7 @@ ParsedOptions parseOptions(int argc, char** argv);
 bool isHostAndPort(const std::string& text);
 
 const char* usageText();
+// "glimmerbrook VERSION", the line --version prints.
+const char* versionText();
 
 } // namespace host

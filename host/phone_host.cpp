@@ -1,7 +1,10 @@
 #include "host/phone_host.h"
 
+#include <cstdio>
+#include <tuple>
+
 #include "app/app.h"
-#include "engine/audio.h"
+#include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
 #include "engine/render/offscreen_target.h"
 #include "host/session.h"
@@ -11,7 +14,7 @@ namespace host {
 struct PhoneHost::State {
     explicit State(const Options& options) : session(options) {}
     Session session;
-    engine::SilentAudio audio;
+    engine::OpenAlAudio audio{engine::OpenAlAudio::Output::Device};
     std::unique_ptr<engine::OffscreenTarget> target;
     bool paused = false;
 };
@@ -26,6 +29,14 @@ Options optionsOf(const PhoneStart& start) {
     o.screenWidth = start.width > 0 ? start.width : 960;
     o.screenHeight = start.height > 0 ? start.height : 640;
     if (start.seed) o.seed = start.seed;
+    // Checked as the command line checks them; one that is not a plain host is left out.
+    for (auto [given, kept, what] : {std::tuple{&start.promoHost, &o.promoHost, "promotion"},
+                                     std::tuple{&start.privacyHost, &o.privacyHost, "privacy"}}) {
+        if (given->empty()) continue;
+        if (isHostAndPort(*given)) *kept = *given;
+        else std::fprintf(stderr, "glimmerbrook: the %s host \"%s\" is not HOST or HOST:PORT; none is used\n", what,
+                          given->c_str());
+    }
     o.shell = ShellMode::External;
     // The trace, when asked for, is where the log lines go; stderr keeps the errors.
     o.headless = true;
@@ -62,6 +73,9 @@ PhoneHost::~PhoneHost() {
 void PhoneHost::frame() {
     if (state_->paused) return;
     state_->session.frame();
+    // A trace (only written for tests) is read while the game runs: each frame is in it.
+    state_->session.traceWriter().flush();
+    state_->audio.advance(state_->session.director().frameInterval());
     if (engine::capture().hasPending()) {
         state_->target->drawFrame(state_->session.director());
         engine::capture().fulfil(state_->target->surface());
@@ -82,11 +96,13 @@ void PhoneHost::pause() {
     if (state_->paused) return;
     state_->paused = true;
     game::applicationDidEnterBackground();
+    state_->audio.pauseDevice(true);
 }
 
 void PhoneHost::resume() {
     if (!state_->paused) return;
     state_->paused = false;
+    state_->audio.pauseDevice(false);
     game::applicationWillEnterForeground();
 }
 

@@ -14,6 +14,8 @@ struct PhoneStart {
     int width = 960;
     int height = 640;
     std::string traceFile;    // empty: no trace
+    std::string promoHost;    // HOST[:PORT] of the promotion server; empty: none
+    std::string privacyHost;  // HOST[:PORT] of the privacy page; empty: none
     uint64_t seed = 0;        // 0: from the clock
 };
 

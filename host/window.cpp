@@ -2,21 +2,26 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
-#include "engine/audio/mixer_audio.h"
 #include "engine/capture.h"
 #include "engine/files.h"
 #include "engine/render/sdl_renderer.h"
+#include "engine/settings.h"
 #include "engine/texture.h"
 #include "engine/url.h"
+#include "host/audio_choice.h"
 #include "host/letterbox.h"
 #include "host/notice.h"
 #include "host/notice_view.h"
 #include "host/recorder.h"
 #include "host/session.h"
+#include "host/window_place.h"
 
 namespace host {
 
@@ -25,6 +30,34 @@ namespace {
 constexpr int kFinger = 0;
 // The bars beside or above the game's screen: the deep plum of its night skies.
 constexpr SDL_Color kBarColour{42, 26, 74, 255};
+
+// The window's own state, kept in the data folder's settings under keys the game never uses.
+constexpr const char* kWindowX = "window.x";
+constexpr const char* kWindowY = "window.y";
+constexpr const char* kWindowWidth = "window.width";
+constexpr const char* kWindowHeight = "window.height";
+constexpr const char* kWindowFullscreen = "window.fullscreen";
+// Until the window manager reports its frame, the title bar is taken to be this high.
+constexpr int kTitleBarGuess = 40;
+// Smaller than this a child cannot hit a button; a stored size outside these is ignored.
+constexpr int kMinWindowW = 240, kMinWindowH = 160, kMostWindowSide = 16384;
+
+// A portrait screen would squeeze the landscape game: the game is told the largest screen
+// of its own proportions that fits, and the window shows it with bars above and below.
+Options gameOptions(Options o) {
+    if (o.screenHeight > o.screenWidth)
+        o.screenHeight = std::max(16, int(std::lround(o.screenWidth * engine::kDesignHeight / engine::kDesignWidth)));
+    return o;
+}
+
+std::vector<WindowRect> usableDisplays() {
+    std::vector<WindowRect> areas;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
 
 // A picture of the asset pack, or null.
 engine::PixelsPtr packPicture(const char* name) {
@@ -36,7 +69,9 @@ engine::PixelsPtr packPicture(const char* name) {
 
 class WindowHost {
 public:
-    explicit WindowHost(const Options& options) : options_(options), session_(options) {}
+    explicit WindowHost(const Options& options)
+        : options_(gameOptions(options)), session_(options_), windowW_(options.screenWidth),
+          windowH_(options.screenHeight) {}
 
     ~WindowHost() {
         engine::setUrlOpener({});
@@ -75,14 +110,15 @@ public:
             error = "no display to open a window on (SDL video driver \"" + driver + "\")";
             return false;
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("Glimmerbrook Stories", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options_.screenWidth, options_.screenHeight, flags);
+        // Hidden until it is placed: the remembered place is read once the game's settings are open.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow("Glimmerbrook Stories", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW_,
+                                   windowH_, flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
+        SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         // A machine without a graphics driver (a virtual display) still gets a picture.
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -100,11 +136,15 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer_ = std::make_unique<engine::SdlRenderer>(sdl_);
         notices_ = std::make_unique<NoticeView>(sdl_);
-        audio_ = std::make_unique<engine::MixerAudio>();
-        audio_->setMuted(options_.mute);
+        // The session has not started yet: the sound device's one line needs the echo now.
+        engine::setLogEcho(options_.verbose);
+        audio_ = makeAudio(options_);
         engine::setAudio(audio_.get());
         // A desktop has no store app: store links open as the store's web pages.
-        engine::setUrlOpener([](const std::string& url) { return SDL_OpenURL(engine::webPageOf(url).c_str()) == 0; });
+        engine::setUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(engine::webPageOf(url).c_str()) != 0)
+                engine::log("could not open URL %s: %s", url.c_str(), SDL_GetError());
+        });
         return true;
     }
 
@@ -116,6 +156,7 @@ public:
             });
         setNoticeSink([this](const std::string& text) { notices_->show(text); });
         session_.start();
+        placeWindow();
         decorate();
         const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
         const double frameSeconds = session_.director().frameInterval();
@@ -124,7 +165,9 @@ public:
             pumpEvents();
             if (quit_) break;
             session_.frame();
+            audio_->advance(frameSeconds);
             draw();
+            if (!framePlaced_) keepTitleBarOnScreen();
             if (session_.endRequested()) break;
             if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) break;
 
@@ -136,6 +179,8 @@ public:
         }
         recorder_.close(session_.director().frame());
         session_.finish(0);
+        // After the trace has ended: these writes are the host's, not the game's.
+        rememberWindow();
     }
 
 private:
@@ -200,10 +245,69 @@ private:
         else game::applicationWillEnterForeground();
     }
 
-    void toggleFullscreen() {
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+    // Size and place as the last run left them (an explicit --screen sets the size), held
+    // on a display that is there now; fullscreen as the command line or the last run says.
+    void placeWindow() {
+        engine::Settings& store = engine::settings();
+        int w = windowW_, h = windowH_;
+        if (int sw = store.getInt(kWindowWidth, 0), sh = store.getInt(kWindowHeight, 0);
+            !options_.screenGiven && sw >= kMinWindowW && sh >= kMinWindowH && sw <= kMostWindowSide &&
+            sh <= kMostWindowSide) {
+            w = sw;
+            h = sh;
+        }
+        std::optional<WindowPoint> at;
+        constexpr int kNone = std::numeric_limits<int>::min();
+        if (int x = store.getInt(kWindowX, kNone), y = store.getInt(kWindowY, kNone); x != kNone && y != kNone)
+            at = WindowPoint{x, y};
+        WindowRect place = host::placeWindow(w, h, at, usableDisplays(), kTitleBarGuess);
+        SDL_SetWindowSize(window_, place.w, place.h);
+        SDL_SetWindowPosition(window_, place.x, place.y);
+        windowed_ = place;
+        SDL_ShowWindow(window_);
+        if (options_.fullscreen.value_or(store.getBool(kWindowFullscreen, false)))
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+
+    // Once the window manager has framed the window: a title bar taller than guessed, or a
+    // window manager that placed it itself, may have put the bar off the top of the display.
+    void keepTitleBarOnScreen() {
+        int top = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) != 0) {
+            if (session_.director().frame() > 30) framePlaced_ = true;  // no frame to wait for
+            return;
+        }
+        framePlaced_ = true;
+        if (fullscreen()) return;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        WindowRect place = host::placeWindow(w, h, WindowPoint{x, y}, usableDisplays(), top);
+        if (place.w != w || place.h != h) SDL_SetWindowSize(window_, place.w, place.h);
+        if (place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+    }
+
+    // The last place and size the window had outside fullscreen and maximized.
+    void noteWindowed() {
+        Uint32 f = SDL_GetWindowFlags(window_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+
+    void rememberWindow() {
+        noteWindowed();
+        engine::Settings& store = engine::settings();
+        store.setInt(kWindowX, windowed_.x);
+        store.setInt(kWindowY, windowed_.y);
+        store.setInt(kWindowWidth, windowed_.w);
+        store.setInt(kWindowHeight, windowed_.h);
+        store.setBool(kWindowFullscreen, fullscreen());
+    }
+
+    void toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
 
     void pumpEvents() {
         SDL_Event e;
@@ -214,6 +318,8 @@ private:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
+                else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    noteWindowed();
                 else if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -311,7 +417,10 @@ private:
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<NoticeView> notices_;
-    std::unique_ptr<engine::MixerAudio> audio_;
+    std::unique_ptr<engine::Audio> audio_;
+    int windowW_, windowH_;  // the size asked for on the command line
+    WindowRect windowed_;     // see noteWindowed
+    bool framePlaced_ = false;
     bool quit_ = false;
     int closeRequests_ = 0;
     bool fingerDown_ = false;

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   librsvg2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libopenal-dev libmpg123-dev qemu-user openbox appstream desktop-file-utils
+  librsvg2-bin file
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/alsa_quiet.h"
 #include "engine/trace.h"
 
 namespace engine {
@@ -20,13 +21,14 @@ int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 } // namespace
 
 MixerAudio::MixerAudio(Mode mode) : play_(mode == Mode::Play) {
+    if (play_) quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("no sound: the audio system does not start (%s)", SDL_GetError());
+        log("no sound device: the audio system does not start (%s); playing without sound", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("no sound: the audio device does not open (%s)", Mix_GetError());
+        log("no sound device: none opens (%s); playing without sound", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -75,11 +77,11 @@ void MixerAudio::haltMusic() {
 }
 
 void MixerAudio::applyMusicVolume(float volume) {
-    if (open_ && play_) Mix_VolumeMusic(muted_ ? 0 : mixerVolume(volume));
+    if (open_ && play_) Mix_VolumeMusic(muted() ? 0 : mixerVolume(volume));
 }
 
 void MixerAudio::setMuted(bool muted) {
-    muted_ = muted;
+    Audio::setMuted(muted);
     if (!open_ || !play_) return;
     Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
     Mix_VolumeMusic(muted ? 0 : mixerVolume(musicVolume()));

@@ -25,10 +25,7 @@ public:
 
     // Whether the device opened and sound is really played.
     bool isOpen() const { return open_; }
-    // Silences music and effects without touching what the game asked for: they go on
-    // (and are traced) as before, and come back at their volumes when unmuted.
-    void setMuted(bool muted);
-    bool muted() const { return muted_; }
+    void setMuted(bool muted) override;
     // Effect files decoded so far (each once, on its first play).
     size_t decodedEffects() const { return chunks_.size(); }
 
@@ -48,7 +45,6 @@ private:
 
     bool open_ = false;
     bool play_ = true;
-    bool muted_ = false;
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;

@@ -11,10 +11,7 @@ namespace {
 struct Opened {
     Opened() {
         engine::trace().setSink([this](const engine::Json& e) { events.push_back(e); });
-        engine::setUrlOpener([this](const std::string& url) {
-            asked.push_back(url);
-            return opens;
-        });
+        engine::setUrlOpener([this](const std::string& url) { asked.push_back(url); });
     }
     ~Opened() {
         engine::setUrlOpener({});
@@ -27,7 +24,6 @@ struct Opened {
     }
     std::vector<engine::Json> events;
     std::vector<std::string> asked;
-    bool opens = true;
 };
 
 } // namespace
@@ -75,16 +71,11 @@ TEST(OpenUrl, OnlyWebPagesAndStoreLinksReachTheOpener) {
     }
 }
 
-TEST(OpenUrl, AnOpenerThatFailsIsALogLineAndNoOpenerIsJustTheTrace) {
-    {
-        Opened o;
-        o.opens = false;
-        engine::openUrl("https://example.org/");
-        EXPECT_TRUE(o.logged("could not open URL https://example.org/"));
-    }
+TEST(OpenUrl, WithNoOpenerARequestIsOnlyTracedAndLogged) {
     Opened o;
     engine::setUrlOpener({});
     engine::openUrl("https://example.org/");
     EXPECT_TRUE(o.asked.empty());
-    EXPECT_FALSE(o.logged("could not"));
+    EXPECT_TRUE(o.logged("open URL https://example.org/"));
+    EXPECT_FALSE(o.logged("refused"));
 }

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "engine/audio/mixer_audio.h"
+#include "engine/settings.h"
 #include "host/letterbox.h"
+#include "host/window_place.h"
 #include "host/options.h"
 #include "host/run_host.h"
 
@@ -52,6 +54,42 @@ TEST(Letterbox, TheScreenKeepsItsShapeAndTheMouseLandsWhereItShows) {
             EXPECT_FALSE(box.contains(box.x - 1, c.windowH / 2.0)) << "a bar is not the screen";
             EXPECT_EQ(box.toScreen(0, c.windowH / 2.0).x, 0.0f) << "a point on a bar is held at the edge";
         }
+    }
+}
+
+TEST(WindowPlace, TheWindowOpensOnADisplayWithItsTitleBarShowing) {
+    const std::vector<host::WindowRect> one = {{0, 0, 1280, 800}};
+    const std::vector<host::WindowRect> two = {{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* name;
+        int w, h;
+        std::optional<host::WindowPoint> remembered;
+        std::vector<host::WindowRect> displays;
+        host::WindowRect expected;
+    };
+    const Case cases[] = {
+        {"first run: centred below its title bar", 960, 640, std::nullopt, one, {160, 95, 960, 640}},
+        {"taller than the display: smaller, proportions kept", 640, 1400, std::nullopt, one, {464, 30, 352, 770}},
+        {"remembered place", 960, 640, host::WindowPoint{50, 70}, one, {50, 70, 960, 640}},
+        {"remembered above the top: pulled down", 960, 640, host::WindowPoint{50, -200}, one, {50, 30, 960, 640}},
+        {"remembered past the right edge: pulled in", 960, 640, host::WindowPoint{900, 100}, one, {320, 100, 960, 640}},
+        {"on the second display", 960, 640, host::WindowPoint{1500, 200}, two, {1500, 200, 960, 640}},
+        {"its display is gone: back on the first", 960, 640, host::WindowPoint{1500, 200}, one, {320, 160, 960, 640}},
+        {"larger than the second display", 3000, 2000, host::WindowPoint{1300, 100}, two, {1300, 30, 1575, 1050}},
+        {"no display reported", 960, 640, std::nullopt, {}, {0, 30, 960, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::WindowRect got = host::placeWindow(c.w, c.h, c.remembered, c.displays, 30);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.w, c.expected.w);
+        EXPECT_EQ(got.h, c.expected.h);
+        if (c.displays.empty()) continue;
+        bool onOne = false;
+        for (const host::WindowRect& d : c.displays)
+            onOne = onOne || (got.x >= d.x && got.x + got.w <= d.x + d.w && got.y - 30 >= d.y && got.y + got.h <= d.y + d.h);
+        EXPECT_TRUE(onOne) << "the window and its title bar fit on a display";
     }
 }
 
@@ -111,17 +149,35 @@ std::vector<Json> lastSettings(const std::string& trace) {
 
 bool runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// A virtual X server of the given size for the length of a test.
+class VirtualDisplay {
+public:
+    VirtualDisplay(const test::TempFolder& dir, const char* size, int number) : pidFile_(dir / "xvfb.pid") {
+        name_ = ":" + std::to_string(number + ::getpid() % 100);
+        std::string xvfb = "Xvfb " + name_ + " -screen 0 " + size + " -nolisten tcp >/dev/null 2>&1 & echo $! > " +
+                           pidFile_.string();
+        started_ = std::system(xvfb.c_str()) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ~VirtualDisplay() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
+    bool started() const { return started_; }
+    const std::string& name() const { return name_; }
+
+private:
+    fs::path pidFile_;
+    std::string name_;
+    bool started_ = false;
+};
+
 // A real window under a virtual X server, driven by X events, recorded; the recording
 // replayed headless reaches the same scenes and leaves the same stored settings.
 TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
     test::TempFolder dir;
-    const std::string display = ":" + std::to_string(90 + ::getpid() % 100);
-    std::string xvfb = "Xvfb " + display + " -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                       (dir / "xvfb.pid").string();
-    ASSERT_EQ(std::system(xvfb.c_str()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    VirtualDisplay x(dir, "1280x800x24", 90);
+    ASSERT_TRUE(x.started());
+    const std::string& display = x.name();
     const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
     // The player, in real time: past the splash, Play, the map, the first level, home.
     std::string script = env + "sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
@@ -140,7 +196,6 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
         {GB_HOST_EXE, "--data", (dir / "window").string(), "--seed", "11", "--record", (dir / "rec.script").string(),
          "--trace", (dir / "window.jsonl").string(), "--quit-after", "22"},
         "", dir, windowEnv);
-    std::system(("kill $(cat " + (dir / "xvfb.pid").string() + ") 2>/dev/null").c_str());
     ASSERT_EQ(window.status, 0) << window.err;
 
     std::string recorded = test::readFile(dir / "rec.script");
@@ -159,25 +214,205 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     EXPECT_EQ(lastSettings(replay.out), lastSettings(test::readFile(dir / "window.jsonl")));
 }
 
-// Installed under a prefix, the game finds its own asset pack there, and a desktop finds
-// its entry and icon.
-TEST(Desktop, TheInstalledGameFindsItsAssets) {
+// The window opens where the last run left it, as large and as fullscreen, on a display
+// that is there now, and never with its title bar above the top of the screen.
+TEST(Desktop, TheWindowComesBackAsItWasLeft) {
+    if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24", 190);
+    ASSERT_TRUE(x.started());
+    const std::string data = (dir / "data").string();
+    auto play = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {GB_HOST_EXE, "--data", data, "--quit-after", "0.3", "--mute"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+        test::HostRun run = test::runProgram(args, "", dir, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "nothing on standard error without --verbose";
+    };
+    struct Left {
+        int x, y, w, h;
+        bool fullscreen;
+    };
+    auto left = [&] {
+        engine::Settings store(data);
+        return Left{store.getInt("window.x", -1), store.getInt("window.y", -1), store.getInt("window.width", -1),
+                    store.getInt("window.height", -1), store.getBool("window.fullscreen", true)};
+    };
+
+    play({"--screen", "640x1400"});  // taller than the display
+    Left tall = left();
+    EXPECT_GE(tall.y, 20) << "room for a title bar above it";
+    EXPECT_LE(tall.y + tall.h, 800);
+    EXPECT_NEAR(double(tall.w) / tall.h, 640.0 / 1400.0, 0.01);
+    EXPECT_FALSE(tall.fullscreen);
+
+    {
+        engine::Settings store(data);  // as if the window had been on a display that is gone
+        store.setInt("window.x", 4000);
+        store.setInt("window.width", 700);
+        store.setInt("window.height", 500);
+    }
+    play({});
+    Left back = left();
+    EXPECT_EQ(back.w, 700);
+    EXPECT_EQ(back.h, 500);
+    EXPECT_EQ(back.y, tall.y);
+    EXPECT_LE(back.x + back.w, 1280) << "on the display there is";
+
+    play({"--fullscreen"});
+    EXPECT_TRUE(left().fullscreen);
+    play({});
+    Left still = left();
+    EXPECT_TRUE(still.fullscreen) << "fullscreen again, as the last run ended";
+    EXPECT_EQ(still.w, 700) << "the size outside fullscreen is kept";
+    play({"--windowed"});
+    EXPECT_FALSE(left().fullscreen);
+
+    engine::Settings(data).setInt("window.width", 3);  // a size no window can be used at
+    play({});
+    EXPECT_EQ(left().w, 960) << "the first size again";
+}
+
+// libasound's own lines stay off the terminal; --verbose says once that there is no device.
+TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
+    if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24", 290);
+    ASSERT_TRUE(x.started());
+    std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=alsa"};
+#if defined(__SANITIZE_ADDRESS__)
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    const bool noCard = !fs::exists("/proc/asound/card0");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> args = {GB_HOST_EXE, "--data", (dir / "data").string(), "--quit-after", "0.2"};
+        if (verbose) args.push_back("--verbose");
+        test::HostRun run = test::runProgram(args, "", dir, env);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+        size_t lines = 0;
+        for (size_t at = run.err.find("no sound device"); at != std::string::npos;
+             at = run.err.find("no sound device", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, verbose && noCard ? 1u : 0u) << run.err;
+    }
+}
+
+const fs::path kSource = fs::path(GB_SOURCE_ASSETS).parent_path();
+const std::string kAppId = "com.orvelworks.GlimmerbrookStories";
+
+// What a desktop, its menus and software centres look for, under PREFIX.
+std::vector<std::string> desktopFiles() {
+    std::vector<std::string> files = {"bin/glimmerbrook", "share/applications/" + kAppId + ".desktop",
+                                      "share/metainfo/" + kAppId + ".metainfo.xml",
+                                      "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
+                                      "share/man/man6/glimmerbrook.6.gz", "share/glimmerbrook/assets/scenes/Spa.csb",
+                                      "share/glimmerbrook/assets/home.png"};
+    for (const char* size : {"48x48", "64x64", "128x128", "256x256"})
+        files.push_back(std::string("share/icons/hicolor/") + size + "/apps/" + kAppId + ".png");
+    return files;
+}
+
+// make install and make uninstall under a prefix: the stripped game finds its own asset pack
+// there, a desktop finds its entry, metainfo, icons and manual page, and uninstall takes away
+// every file install put there.
+TEST(Desktop, InstallAndUninstallUnderAPrefix) {
     test::TempFolder dir;
     const fs::path prefix = dir / "prefix";
-    ASSERT_TRUE(runs("cmake --install " GB_BUILD_DIR " --prefix " + prefix.string()));
-    EXPECT_TRUE(fs::exists(prefix / "share/applications/glimmerbrook.desktop"));
-    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/256x256/apps/glimmerbrook.png"));
-    EXPECT_TRUE(fs::exists(prefix / "share/glimmerbrook/assets/scenes/Spa.csb"));
-    EXPECT_TRUE(fs::exists(prefix / "share/glimmerbrook/assets/home.png"));
+    test::HostRun install = test::runProgram(
+        {(kSource / "tools/desktop/install.sh").string(), GB_BUILD_DIR, prefix.string()}, "", dir);
+    ASSERT_EQ(install.status, 0) << install.err;
+    for (const std::string& file : desktopFiles()) EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/manifest.json"));
+    const std::string exe = (prefix / "bin/glimmerbrook").string();
+    if (runs("command -v file")) {
+        test::HostRun kind = test::runProgram({"file", "-b", exe}, "", dir);
+        EXPECT_NE(kind.out.find(", stripped"), std::string::npos) << kind.out;
+    }
+
+    test::HostRun version = test::runProgram({exe, "--version"}, "", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(host::versionText()) + "\n");
+    test::HostRun help = test::runProgram({exe, "-h"}, "", dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, host::usageText());
+    // The manual page names every option the help names.
+    test::HostRun man = test::runProgram({"gzip", "-dc", (prefix / "share/man/man6/glimmerbrook.6.gz").string()}, "", dir);
+    ASSERT_EQ(man.status, 0) << man.err;
+    std::string page;
+    for (char c : man.out)
+        if (c != '\\') page += c;
+    const std::string usage = host::usageText();
+    for (size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        std::string option = usage.substr(at, end - at);
+        EXPECT_NE(page.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+
     test::writeFile(dir / "smoke.script", "wait 8\ntap 480 172\nwait 3\n");
-    test::HostRun run = test::runProgram({(prefix / "bin/glimmerbrook").string(), "--headless", "--script",
-                                          (dir / "smoke.script").string(), "--data", (dir / "data").string(),
-                                          "--trace", "-"},
-                                         "", dir);
+    test::HostRun run = test::runProgram(
+        {exe, "--headless", "--script", (dir / "smoke.script").string(), "--data", (dir / "data").string(), "--trace", "-"},
+        "", dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(test::eventsOf(test::traceEvents(run.out), "missing").empty()) << run.out.substr(0, 2000);
     EXPECT_NE(run.out.find("GamePlaySceneSelection"), std::string::npos);
+
+    // A manifest that names a file outside the prefix does not take that file away.
+    test::writeFile(dir / "outside.txt", "mine");
+    {
+        std::ofstream manifest(prefix / "share/glimmerbrook/install_manifest.txt", std::ios::app);
+        manifest << (prefix / ".." / "outside.txt").string() << "\n";
+    }
+    test::HostRun uninstall = test::runProgram(
+        {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
+         (kSource / "tools/desktop/uninstall.cmake").string()},
+        "", dir);
+    ASSERT_EQ(uninstall.status, 0) << uninstall.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        if (!entry.is_directory()) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.front();
+    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook")) << "the game's own folder goes too";
+    EXPECT_TRUE(fs::exists(dir / "outside.txt"));
+    test::HostRun again = test::runProgram(
+        {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
+         (kSource / "tools/desktop/uninstall.cmake").string()},
+        "", dir);
+    EXPECT_NE(again.status, 0) << "nothing to uninstall is an error";
+    EXPECT_NE(again.err.find("no install manifest"), std::string::npos) << again.err;
+}
+
+// make deb: the package's name and files, under /usr (its dependencies come from
+// dpkg-shlibdeps, left out here as it is the slow part).
+TEST(Desktop, TheDebianPackageHoldsTheGameUnderUsr) {
+    if (!runs("command -v cpack") || !runs("command -v dpkg-deb")) GTEST_SKIP() << "needs cpack and dpkg-deb";
+    test::TempFolder dir;
+    test::HostRun pack = test::runProgram({"cpack", "--config", std::string(GB_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                                           (dir / "work").string(), "-D", "CPACK_OUTPUT_FILE_PREFIX=" + (dir / "out").string(),
+                                           "-D", "CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF", "-D",
+                                           "CPACK_DEBIAN_COMPRESSION_TYPE=gzip"},
+                                          "", dir);
+    ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_FALSE(deb.empty());
+    EXPECT_EQ(deb.filename().string().rfind("glimmerbrook_", 0), 0u) << deb;
+    test::HostRun fields = test::runProgram({"dpkg-deb", "-f", deb.string(), "Package", "Section", "Version"}, "", dir);
+    EXPECT_NE(fields.out.find("Package: glimmerbrook\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
+    test::HostRun list = test::runProgram({"dpkg-deb", "-c", deb.string()}, "", dir);
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const std::string& file : desktopFiles())
+        EXPECT_NE(list.out.find(" ./usr/" + file + "\n"), std::string::npos) << file;
+    EXPECT_EQ(list.out.find("install_manifest"), std::string::npos);
+    EXPECT_EQ(list.out.find("manifest.json"), std::string::npos);
+    EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST(Options, EveryOptionIsRead) {
     auto p = parseOptions({"--headless", "--script=-", "--assets", "A", "--data", "D", "--trace", "-", "--seed",
                            "18446744073709551615", "--screen", "1280x720", "--promo-host", "promo.example:8080",
                            "--privacy-host", "[::1]:81", "--shell", "auto", "--shots", "S", "--start", "10",
-                           "--contact-sheet", "sheet.png"});
+                           "--contact-sheet", "sheet.png", "--audio-backend", "phone", "--audio-file", "w.wav"});
     ASSERT_TRUE(p.ok()) << p.error;
     const auto& o = p.options;
     EXPECT_EQ(o.script, "-");
@@ -41,6 +41,37 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.shots, "S");
     EXPECT_EQ(o.startLevel, 10);
     EXPECT_EQ(o.contactSheet, "sheet.png");
+    EXPECT_EQ(o.audioBackend, host::AudioBackend::Phone);
+    EXPECT_EQ(o.audioFile, "w.wav");
+    EXPECT_TRUE(o.screenGiven);
+}
+
+TEST(Options, WindowSwitchesAndTheOnesThatEndAtOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<bool> fullscreen;
+        bool help, version;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false, false},
+        {{"--fullscreen"}, true, false, false},
+        {{"--windowed"}, false, false, false},
+        {{"--fullscreen", "--windowed"}, false, false, false},  // the last one counts
+        {{"--windowed", "--fullscreen"}, true, false, false},
+        {{"-h"}, std::nullopt, true, false},
+        {{"--help"}, std::nullopt, true, false},
+        {{"--version"}, std::nullopt, false, true},
+        {{"--headless", "--version"}, std::nullopt, false, true},  // no --script needed to ask
+    };
+    for (const auto& c : cases) {
+        auto p = parseOptions(c.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen);
+        EXPECT_EQ(p.options.help, c.help);
+        EXPECT_EQ(p.options.version, c.version);
+        EXPECT_FALSE(p.options.screenGiven);
+    }
+    EXPECT_EQ(std::string(host::versionText()).rfind("glimmerbrook ", 0), 0u);
 }
 
 TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
@@ -70,6 +101,13 @@ TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
         {{"--shots", "S"}, "--shots works only with --headless"},
         {{"--headless", "--script", "a", "--contact-sheet", "x.png"}, "--contact-sheet needs --shots"},
         {{"--headless", "--script", "a", "--quit-after", "2"}, "--quit-after works only in the window"},
+        {{"--headless", "--script", "a", "--windowed"}, "--windowed works only in the window"},
+        {{"--headless", "--script", "a", "--fullscreen"}, "--fullscreen works only in the window"},
+        {{"-v"}, "unknown option '-v'"},
+        {{"--version=2"}, "--version takes no value"},
+        {{"--audio-backend", "sdl"}, "--audio-backend: expected mixer or phone"},
+        {{"--headless", "--script", "a", "--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
+        {{"--audio-file", "x.wav"}, "--audio-file needs --audio-backend phone"},
     };
     for (const auto& c : cases) {
         auto p = parseOptions(c.args);

@@ -1,6 +1,7 @@
 // The phone's native library inside a real JVM: the game runs from launch into the first
 // activity, its messages reach Java as the bridge's JSON text, the shell's answers reach
-// the game (also from a Java thread other than the game's), and the JVM exits cleanly.
+// the game (also from a Java thread other than the game's), the URLs it opens and the hosts
+// it starts with reach the shell, and the JVM exits cleanly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 namespace {
 
 using Json = nlohmann::json;
+
+// Nothing listens there: the requests fail at once, and the game goes on without promotions.
+constexpr const char* kPromoHost = "127.0.0.1:9";
 
 std::vector<Json> traceOf(const std::filesystem::path& file) {
     std::vector<Json> events;
@@ -33,7 +37,8 @@ protected:
         dir_ = new test::TempFolder;
         run_ = new test::HostRun(test::runProgram(
             {GB_JAVA_EXE, "-Djava.library.path=" GB_JNI_DIR, "-Xcheck:jni", "-cp", GB_JAVA_CLASSPATH, "ShellCheck",
-             (*dir_ / "data").string(), "", (*dir_ / "trace.jsonl").string(), (*dir_ / "messages.txt").string()},
+             (*dir_ / "data").string(), "", (*dir_ / "trace.jsonl").string(), (*dir_ / "messages.txt").string(),
+             (*dir_ / "urls.txt").string(), kPromoHost},
             "", *dir_));
         trace_ = new std::vector<Json>(traceOf(*dir_ / "trace.jsonl"));
     }
@@ -109,6 +114,27 @@ TEST_F(JvmBridge, TheShellsAnswersReachTheGame) {
     size_t offLoading = find(
         [](const Json& e) { return e["ev"] == "setting" && e["key"] == "isOnLoading" && e["value"] == false; }, close);
     EXPECT_LT(offLoading, trace_->size());
+}
+
+TEST_F(JvmBridge, TheOpenedUrlAndTheStartsPromotionHostReachTheShell) {
+    std::vector<std::string> opened;
+    for (const Json& e : events("url")) opened.push_back(e["url"]);
+    ASSERT_FALSE(opened.empty()) << "the more-games button opened nothing";
+    EXPECT_EQ(linesOf(*dir_ / "urls.txt"), opened);
+
+    std::vector<Json> requests = events("http");
+    ASSERT_FALSE(requests.empty()) << "no promotion request was sent";
+    for (const Json& e : requests) EXPECT_EQ(e["url"].get<std::string>().rfind("http://127.0.0.1:9/", 0), 0u) << e;
+}
+
+// A game that ended took its shell link down; the next start in the same process (an
+// activity made again) must connect it again.
+TEST_F(JvmBridge, ASecondStartInTheSameProcessStillReachesJava) {
+    ASSERT_EQ(run_->status, 0) << run_->err;
+    const std::string key = "messages after the second start: ";
+    size_t at = run_->out.find(key);
+    ASSERT_NE(at, std::string::npos) << run_->out;
+    EXPECT_GT(std::stoi(run_->out.substr(at + key.size())), 0) << run_->out;
 }
 
 TEST_F(JvmBridge, TextThatIsNotJsonIsReportedAndDropped) {

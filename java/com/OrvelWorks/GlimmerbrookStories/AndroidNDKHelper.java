@@ -18,7 +18,13 @@ public final class AndroidNDKHelper {
         System.loadLibrary("glimmerbrook");
     }
 
+    /** What the app does with a URL the game opens (a store page, the privacy page). */
+    public interface UrlOpener {
+        void open(String url);
+    }
+
     private static volatile Receiver receiver;
+    private static volatile UrlOpener urlOpener;
 
     private AndroidNDKHelper() {}
 
@@ -30,6 +36,19 @@ public final class AndroidNDKHelper {
     public static void RecieveCppMessage(String json) {
         Receiver r = receiver;
         if (r != null) r.onMessage(json);
+    }
+
+    public static void setUrlOpener(UrlOpener o) {
+        urlOpener = o;
+    }
+
+    /**
+     * Called by the game, on the game's thread, once the grown-up has passed the game's
+     * parental gate where it has one. Without an opener the URL is dropped.
+     */
+    public static void openUrl(String url) {
+        UrlOpener o = urlOpener;
+        if (o != null) o.open(url);
     }
 
     public static native void CPPNativeCallHandler(String json);

@@ -7,12 +7,14 @@ import java.util.List;
  * A shell for running the phone's native library on a desktop JVM, answering as the
  * desktop host's stand-in shell does by itself: the banner height a second after the
  * banner is asked for, the interstitial closed three seconds after it is shown, and the
- * photo left where the game wrote it. It runs the render loop on its own thread.
+ * photo left where the game wrote it, and a URL the game opens printed, not opened. It
+ * runs the render loop on its own thread.
  *
  *   java -Djava.library.path=DIR -cp glimmerbrook.jar com.OrvelWorks.GlimmerbrookStories.DesktopShell
  *        --data DIR [--assets DIR] [--screen WxH] [--trace FILE] [--frames N]
+ *        [--promo-host HOST[:PORT]] [--privacy-host HOST[:PORT]]
  */
-public class DesktopShell implements AndroidNDKHelper.Receiver {
+public class DesktopShell implements AndroidNDKHelper.Receiver, AndroidNDKHelper.UrlOpener {
     public static final double BANNER_DELAY = 1.0;
     public static final double INTERSTITIAL_DELAY = 3.0;
 
@@ -56,6 +58,11 @@ public class DesktopShell implements AndroidNDKHelper.Receiver {
         }
     }
 
+    @Override
+    public void open(String url) {
+        System.err.println("open URL: " + url);
+    }
+
     /** Hands the answer to the game; the desktop shell does it on the render thread. */
     protected void deliver(String text) {
         AndroidNDKHelper.CPPNativeCallHandler(text);
@@ -85,7 +92,7 @@ public class DesktopShell implements AndroidNDKHelper.Receiver {
     }
 
     public static void main(String[] args) throws Exception {
-        String data = null, assets = "", trace = "";
+        String data = null, assets = "", trace = "", promoHost = "", privacyHost = "";
         int w = 960, h = 640;
         long frames = -1;
         for (int i = 0; i < args.length; ++i) {
@@ -97,6 +104,8 @@ public class DesktopShell implements AndroidNDKHelper.Receiver {
             case "--assets": assets = v; break;
             case "--trace": trace = v; break;
             case "--frames": frames = Long.parseLong(v); break;
+            case "--promo-host": promoHost = v; break;
+            case "--privacy-host": privacyHost = v; break;
             case "--screen": {
                 String[] wh = v.split("x");
                 if (wh.length != 2) usage("--screen takes WxH");
@@ -111,7 +120,8 @@ public class DesktopShell implements AndroidNDKHelper.Receiver {
         if (data == null) usage("--data is needed");
         DesktopShell shell = new DesktopShell(data, w, h);
         AndroidNDKHelper.setReceiver(shell);
-        if (!GlimmerbrookRenderer.nativeStart(data, assets, w, h, trace)) System.exit(1);
+        AndroidNDKHelper.setUrlOpener(shell);
+        if (!GlimmerbrookRenderer.nativeStart(data, assets, w, h, trace, promoHost, privacyHost)) System.exit(1);
         long frameNanos = 1_000_000_000L / 30;
         long next = System.nanoTime();
         for (long f = 0; (frames < 0 || f < frames) && !GlimmerbrookRenderer.nativeEndRequested(); ++f) {
@@ -125,7 +135,8 @@ public class DesktopShell implements AndroidNDKHelper.Receiver {
 
     private static void usage(String why) {
         System.err.println("DesktopShell: " + why);
-        System.err.println("usage: DesktopShell --data DIR [--assets DIR] [--screen WxH] [--trace FILE] [--frames N]");
+        System.err.println("usage: DesktopShell --data DIR [--assets DIR] [--screen WxH] [--trace FILE] [--frames N]"
+                + " [--promo-host HOST[:PORT]] [--privacy-host HOST[:PORT]]");
         System.exit(2);
     }
 }

@@ -3,8 +3,8 @@ package com.OrvelWorks.GlimmerbrookStories;
 /**
  * The native calls of the app's render loop. On a phone the GL surface's renderer makes
  * them on its own thread, which becomes the game's thread: start once with the app's
- * folders and the surface's size in pixels, then one render call a frame; touches come in
- * the surface's pixels (origin top left).
+ * folders, the surface's size in pixels and the hosts the game talks to, then one render
+ * call a frame; touches come in the surface's pixels (origin top left).
  */
 public final class GlimmerbrookRenderer {
     static {
@@ -13,9 +13,16 @@ public final class GlimmerbrookRenderer {
 
     private GlimmerbrookRenderer() {}
 
-    /** traceFile: "" for none. False when the game cannot start (the reason on stderr). */
-    public static native boolean nativeStart(String dataFolder, String assetFolder, int width, int height, String traceFile);
+    /**
+     * traceFile: "" for none. promoHost, privacyHost: HOST or HOST:PORT of the promotion
+     * server and of the privacy page, "" for none. False when the game cannot start (the
+     * reason on stderr).
+     */
+    public static native boolean nativeStart(String dataFolder, String assetFolder, int width, int height,
+            String traceFile, String promoHost, String privacyHost);
     public static native void nativeRender();
+    /** A new GL context is current (onSurfaceCreated after the first): upload again. */
+    public static native void nativeSurfaceCreated();
     public static native void nativeTouchesBegin(int id, float x, float y);
     public static native void nativeTouchesMove(int id, float x, float y);
     public static native void nativeTouchesEnd(int id, float x, float y);
