@@ -69,6 +69,9 @@ inline HostRun runProgram(const std::vector<std::string>& args, const std::strin
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Each run works in its own folder: what a script's capture lines write there cannot
+    // meet another test's files of the same name.
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

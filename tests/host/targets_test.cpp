@@ -226,6 +226,20 @@ private:
     std::vector<std::tuple<const Node*, int, std::string>> nearby_;
 };
 
+// The headless host with the script's capture lines left out: they would write into the
+// folder the test runs in, which other tests share.
+class NoCaptures final : public host::PlayerHost {
+public:
+    explicit NoCaptures(host::HeadlessHost& inner) : inner_(inner) {}
+    void frame() override { inner_.frame(); }
+    bool endRequested() override { return inner_.endRequested(); }
+    void callShell(const std::string& text) override { inner_.callShell(text); }
+    bool capture(const std::string&) override { return true; }
+
+private:
+    host::HeadlessHost& inner_;
+};
+
 class Targets : public ::testing::TestWithParam<int> {};
 
 TEST_P(Targets, EveryTargetIsShownOnTheScreenBigEnoughAndUncovered) {
@@ -248,7 +262,8 @@ TEST_P(Targets, EveryTargetIsShownOnTheScreenBigEnoughAndUncovered) {
         std::string error;
         ASSERT_TRUE(game.prepare(error)) << error;
         game.start();
-        host::ScriptPlayer player(parsed.script, game);
+        NoCaptures looking(game);
+        host::ScriptPlayer player(parsed.script, looking);
         player.onTarget = [&](const host::Command& cmd, Node& node, bool destination) {
             check.look(cmd, node, destination);
         };
