@@ -73,6 +73,8 @@ PhoneHost::~PhoneHost() {
 void PhoneHost::frame() {
     if (state_->paused) return;
     state_->session.frame();
+    // A trace (only written for tests) is read while the game runs: each frame is in it.
+    state_->session.traceWriter().flush();
     state_->audio.advance(state_->session.director().frameInterval());
     if (engine::capture().hasPending()) {
         state_->target->drawFrame(state_->session.director());

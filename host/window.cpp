@@ -15,6 +15,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
+#include "engine/url.h"
 #include "host/audio_choice.h"
 #include "host/letterbox.h"
 #include "host/notice.h"
@@ -74,6 +75,7 @@ public:
           windowH_(options.screenHeight) {}
 
     ~WindowHost() {
+        engine::setUrlOpener({});
         engine::setAudio(nullptr);
         audio_.reset();
         setNoticeSink(nullptr);
@@ -95,6 +97,9 @@ public:
     }
 
     bool open(std::string& error) {
+        // Closing the window asks first, as the back key does (pumpEvents); only a signal
+        // or a second close ends the game.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("cannot start SDL video: ") + SDL_GetError();
             return false;
@@ -137,6 +142,11 @@ public:
         engine::setLogEcho(options_.verbose);
         audio_ = makeAudio(options_);
         engine::setAudio(audio_.get());
+        // A desktop has no store app: store links open as the store's web pages.
+        engine::setUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(engine::webPageOf(url).c_str()) != 0)
+                engine::log("could not open URL %s: %s", url.c_str(), SDL_GetError());
+        });
         return true;
     }
 
@@ -312,6 +322,7 @@ private:
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
                 else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     noteWindowed();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
                 // Shown, uncovered, moved, resized: show the screen again.
                 if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
                     windowDirty_ = true;
@@ -348,6 +359,20 @@ private:
             }
         }
         flushMove();
+    }
+
+    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
+    // cannot quit by accident; a second close quits.
+    void closeAsked() {
+        if (++closeRequests_ > 1) {
+            quit_ = true;
+            return;
+        }
+        flushMove();
+        auto& events = session_.director().events();
+        recorder_.command(frameNow(), "key back");
+        events.keyPressed(engine::KeyCode::Back);
+        events.keyReleased(engine::KeyCode::Back);
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -419,6 +444,7 @@ private:
     WindowRect windowed_;     // see noteWindowed
     bool framePlaced_ = false;
     bool quit_ = false;
+    int closeRequests_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;
