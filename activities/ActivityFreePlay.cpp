@@ -69,6 +69,18 @@ std::vector<engine::Node*> FreePlayScene::photoControls() {
     return {categoryButtonNodes.begin(), categoryButtonNodes.end()};
 }
 
+void FreePlayScene::itemPicked(int, int, const std::string&) {
+    if (++chosenCount == kChoicesToFinish) showFinished();
+}
+
+// The pulse of the level-complete popup's buttons, on the button that leads on.
+void FreePlayScene::showFinished() {
+    if (!nextButton) return;
+    scaleUpDown(nextButton, 0.3f, 1.1f, 1.0f);
+    if (!finishedSparkle) finishedSparkle = addEffect("particles/starsExplosion.plist", nextButton->position(), 6);
+    if (finishedSparkle) finishedSparkle->resetSystem();
+}
+
 // --- touches ---------------------------------------------------------------------------
 
 bool FreePlayScene::touchBegan(engine::Touch&, engine::Vec2 point) {

@@ -51,6 +51,11 @@ public:
     std::array<bool, 4> categoryEnabled{};
     bool cameraEnabled = false;
     std::array<std::string, 20> categoryFolders;
+    // Items chosen so far; after the fourth the next button pulses and a sparkle bursts
+    // there, so she knows she may move on.
+    int chosenCount = 0;
+    static constexpr int kChoicesToFinish = 4;
+    engine::ParticleSystem* finishedSparkle = nullptr;
 
 protected:
     // Fills targetNodes and lensNode from the princess.
@@ -62,8 +67,12 @@ protected:
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled; }
     std::vector<engine::Node*> photoControls() override;
+    // Counts the choice; a room that adds its own answer calls this first.
+    void itemPicked(int category, int item, const std::string& picture) override;
 
 private:
+    void showFinished();
+
     FreePlayRoom room_;
     std::array<engine::Vec2, 3> slots_{};
 };

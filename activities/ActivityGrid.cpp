@@ -142,15 +142,19 @@ void ActivityScene::updateTexture(int category, const std::string& picture, engi
 // --- photo -----------------------------------------------------------------------------
 
 std::vector<engine::Node*> ActivityScene::photoHidden() {
-    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton};
+    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton, handPointer};
     for (auto* n : photoControls()) nodes.push_back(n);
     return nodes;
 }
 
 void ActivityScene::forwardButtonTapped() {
     playEffect("sounds/camera.mp3", false);
+    photoHiddenNodes.clear();
     for (auto* n : photoHidden())
-        if (n) n->setVisible(false);
+        if (n) {
+            photoHiddenNodes.push_back({n, n->isVisible()});
+            n->setVisible(false);
+        }
     if (grid) grid->setVisible(false);
     photoFrame->setVisible(true);
     if (hidesSoundForPhoto()) hideSoundBtn();
@@ -165,8 +169,8 @@ void ActivityScene::forwardButtonTapped() {
 // A failed capture gives the controls back all the same: a frame over a scene with no
 // button left would leave the child nothing to touch. Only a saved photo is announced.
 void ActivityScene::onScreenShot(bool succeeded, const std::string& path) {
-    for (auto* n : photoHidden())
-        if (n) n->setVisible(true);
+    for (const Hidden& h : photoHiddenNodes) h.node->setVisible(h.wasVisible);
+    photoHiddenNodes.clear();
     photoFrame->setVisible(false);
     if (grid) grid->setVisible(false);
     if (hidesSoundForPhoto()) showSoundBtn();
@@ -174,5 +178,14 @@ void ActivityScene::onScreenShot(bool succeeded, const std::string& path) {
         engine::log("photo not taken: the screen capture into %s failed", path.c_str());
         return;
     }
+    photoFlash();
     bridge::sendMessage("savePhoto");
+}
+
+void ActivityScene::photoFlash() {
+    auto flash = engine::Sprite::create("photoFlash.png");
+    flash->setPosition(480, 320);
+    addChild(flash, 1000);
+    flash->setGlobalZ(60.0f);
+    flash->runAction(engine::sequence({engine::fadeOut(0.3f), engine::removeSelf()}));
 }

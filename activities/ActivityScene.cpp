@@ -95,7 +95,7 @@ const Layout kLayouts[10] = {
     {// 10 party
      .camera = Vec2{200, 40}, .home = Vec2{60, 40}, .sound = {120, 40},
      .handFile = "PartyHandMove.csb", .handAnimation = "HandAni0", .completionHolder = true,
-     .finale = kPartyFinale, .homeHandPointer = 0},
+     .finale = kPartyFinale, .hideSoundForPhoto = true, .homeHandPointer = 0},
 };
 #pragma GCC diagnostic pop
 
@@ -112,6 +112,8 @@ bool ActivityScene::initActivity(engine::PhysicsWorld* world) {
     // What the scene shows from its first frame on, decoded side by side: its own file, the
     // frame of its photo and the loading screen that covers it.
     engine::decodeAhead({mainFile_}, {"frame.png", "Adloading/bg.png", "Adloading/textBg.png", "Adloading/title.png"});
+    // The level-complete popup, while the child plays.
+    engine::decodeLater({"levelUpMenu.csb"}, {"levelupNumebrs/" + std::to_string(level_) + ".png"});
     busy = false;
     setPhyWorld(world);
 
@@ -285,6 +287,34 @@ void ActivityScene::ExplosionParticalPlay() {
         });
     };
     runAction(sequence({start(0), delay(1), start(1), delay(1), start(2), delay(1), start(3), delay(1), start(4)}));
+}
+
+void ActivityScene::pointHandAt(engine::Node* target, engine::Node* hand) {
+    if (!hand) hand = handPointer;
+    engine::Node* parent = hand ? hand->parent() : nullptr;
+    if (!parent || !target) return;
+    const engine::Rect box = target->worldBoundingBox();
+    const Vec2 at = parent->convertToWorldSpace(hand->position());
+    engine::Node* ring = hand->childByName("tapRing");
+    const Vec2 tip = ring ? hand->convertToWorldSpace(ring->position()) : at;
+    hand->setPosition(parent->convertToNodeSpace(at + (Vec2{box.midX(), box.midY()} - tip)));
+    hand->setVisible(true);
+}
+
+std::vector<engine::Node*> ActivityScene::deadControls() {
+    std::vector<engine::Node*> dead;
+    // Off the screen (a panel still out of view) it is not met; dimmed to well under full
+    // strength, it says it is resting.
+    auto live = [](engine::Node* n) {
+        if (!n || !n->isShown() || n->displayedOpacity() <= 160) return false;
+        const engine::Rect box = n->worldBoundingBox();
+        return box.midX() > 0 && box.midX() < 960 && box.midY() > 0 && box.midY() < 640;
+    };
+    if (live(cameraButton) && !cameraAllowed()) dead.push_back(cameraButton);
+    for (size_t j = 0; j < gridSpec_.categoryButtons.size(); ++j)
+        if (live(gridSpec_.categoryButtons[j]) && j < gridSpec_.categoryEnabled.size() && !gridSpec_.categoryEnabled[j])
+            dead.push_back(gridSpec_.categoryButtons[j]);
+    return dead;
 }
 
 bool ActivityScene::hidesSoundForPhoto() const { return layoutOf(level_).hideSoundForPhoto; }

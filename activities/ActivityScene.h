@@ -60,6 +60,15 @@ public:
     virtual void forwardButtonTapped();
     virtual void onScreenShot(bool succeeded, const std::string& path);
 
+    // Shows a hint hand (the hand pointer unless another is given) with its fingertip,
+    // where its tap ring shows, on `target`.
+    void pointHandAt(engine::Node* target, engine::Node* hand = nullptr);
+
+    // Controls on show, at full strength, that a tap would not answer now: the camera
+    // while the scene allows no photo, a grid's category button not yet enabled. A child
+    // must never meet one.
+    std::vector<engine::Node*> deadControls();
+
     // Shows the level-complete popup (levels 1, 2, 3, 5, 7, 8, 9).
     void levelHandOver();
 
@@ -119,7 +128,8 @@ protected:
     virtual void touchEnded(engine::Touch& touch, engine::Vec2 point) { (void)touch, (void)point; }
     // May the camera be used now?
     virtual bool cameraAllowed() { return true; }
-    // The scene's own controls that the photo hides and shows again.
+    // The scene's own controls that the photo hides and gives back (besides the button
+    // bar and the hand pointer).
     virtual std::vector<engine::Node*> photoControls() { return {}; }
     // What the scene does right after a pick (item 0-based within its category) ...
     virtual void itemPicked(int category, int item, const std::string& picture) {
@@ -130,6 +140,16 @@ protected:
     // Controls of the scene's own that the button bar builds last, just before the loading
     // screen covers the scene (the party's second hand and end popup).
     virtual void loadSceneControls() {}
+
+    // What the photo hid (the controls, the hint hands), to give back as it was.
+    struct Hidden {
+        engine::Node* node;
+        bool wasVisible;
+    };
+    std::vector<Hidden> photoHiddenNodes;
+    // A white flash over the screen that fades out in 0.3 s: the camera has worked. Shown
+    // once the picture is written, so the picture holds none of it.
+    void photoFlash();
 
     // A tool let go short of its target glides back to its rest point in 0.3 s, and its looped
     // hint comes back 0.5 s later, unless by then `stillWaiting` says no (the tool is held

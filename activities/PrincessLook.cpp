@@ -127,7 +127,7 @@ Sprite* findShowing(Node* girl, std::initializer_list<std::string_view> path,
 }
 
 void dressFace(Node* girl) {
-    wear(findShowing(girl, {"FaceBone", "lip1"}, {"MakeUp/girl/lips.png", "spa/girl/mouth.png"}), pictureOf(4, 0));
+    wear(findShowing(girl, {"FaceBone", "lip1"}, {"princess/close/mouth.png"}), pictureOf(4, 0));
     wear(find(girl, {"FaceBone", "item2"}), pictureOf(4, 1));
     if (Sprite* lens = find(girl, {"lenBone", "len"}); lens && !pictureOf(4, 2).empty()) {
         wear(lens, pictureOf(4, 2));

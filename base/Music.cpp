@@ -16,7 +16,25 @@ Music::Music()
 }
 
 void Music::playbackGroundMusic(const std::string& file) {
-    if (musicOn) engine::audio().playMusic(file, true);
+    if (!musicOn) return;
+    engine::audio().playMusic(file, true);
+    ownMusicPlay = engine::audio().musicPlays();
+}
+
+void Music::noteMusicOnEntering() {
+    auto& audio = engine::audio();
+    themeOnEntering = audio.isMusicPlaying() && audio.musicFile() == kThemeMusic;
+}
+
+// Stopped even when the toggle is off: silenced music would otherwise play on unheard and
+// be heard again in the next scene once switched on.
+void Music::endOwnMusic() {
+    auto& audio = engine::audio();
+    if (!ownMusicPlay || audio.musicPlays() != ownMusicPlay || !audio.isMusicPlaying()) return;
+    ownMusicPlay = 0;
+    if (audio.musicFile() == kThemeMusic) return;
+    audio.stopMusic();
+    if (themeOnEntering) audio.playMusic(kThemeMusic, true);
 }
 
 void Music::stopbackGroundMusic() {

@@ -9,7 +9,16 @@ class Music {
 public:
     Music();
 
+    // The game's theme, which the main menu starts and which plays on under the map and
+    // every activity.
+    static constexpr const char* kThemeMusic = "sounds/bg.mp3";
+
     void playbackGroundMusic(const std::string& file);
+    // A scene is left: music of its own that it started and that still plays ends with
+    // it, and the theme comes back if it was playing when the scene came in.
+    void endOwnMusic();
+    // A scene comes in: remembers whether the theme plays.
+    void noteMusicOnEntering();
     void stopbackGroundMusic();
     void setbackGroundMusicVolume(float volume);
     bool isBackGroundMusicPlaying() const;
@@ -29,6 +38,8 @@ public:
 
     bool musicOn;
     bool effectsOn;
+    unsigned ownMusicPlay = 0;  // the audio engine's play count when this scene last played
+    bool themeOnEntering = false;
     engine::MenuItemImage* soundItem = nullptr;
     engine::Menu* soundMenu = nullptr;
 };

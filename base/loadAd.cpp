@@ -179,9 +179,15 @@ bool showsLoadingScreen(engine::Scene* scene) {
 }
 } // namespace
 
+void loadAd::onEnter() {
+    Animations::onEnter();
+    if (isSceneLayer(*this)) noteMusicOnEntering();
+}
+
 void loadAd::onExitTransitionDidStart() {
     Animations::onExitTransitionDidStart();
     if (!isSceneLayer(*this)) return;
+    endOwnMusic();
     engine::director().removeActionsInTree(this);
     // With its end steps gone, a loading screen still up would leave "isOnLoading" true for
     // ever. The scene that follows is built by now, and may have set it for its own screen.

@@ -20,10 +20,12 @@ public:
 
     // A scene that leaves leaves nothing running behind it. When its fade out starts,
     // every action of its layer's tree ends (a timed step would otherwise start its sounds
-    // and animations during the fade, over the scene that follows), and a loading screen
+    // and animations during the fade, over the scene that follows), music of its own ends
+    // (Music::endOwnMusic), and a loading screen
     // of its own that is still up no longer counts for "isOnLoading"; when the fade has
     // ended, every sound still playing stops. The scene that follows plays its first sound only once its own
     // fade in has ended.
+    void onEnter() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
 

@@ -1,13 +1,20 @@
 // The game's own scenes, as the headless host runs them: every level of the level table
 // and the scenes of the start path.
 //
-//   SceneFirstVisit/NAME    the scene built, entered and drawn once, with no picture or
-//                           scene file known yet (goal: 50 ms)
+//   SceneFirstVisit/NAME    the scene built, entered and drawn once, as in play: the scenes
+//                           of the start path before it shown, this one never (goal: one
+//                           33 ms frame; the median of the levels 25 ms)
+//   SceneColdVisit/NAME     the same with nothing known at all, as with --start N (goal:
+//                           33 ms)
 //   SceneNextVisit/NAME     the same once the scene was shown before (goal: 33 ms, one
 //                           frame); `decodes` counts the pictures decoded again (goal: 0)
-//   PopupBuild/NAME         the level-complete popup built on its level and drawn, once its
-//                           pictures are known (goal: 3 ms)
-//   StoryFrames/NAME        the level's story script played from --start N (a fixed 40 s
+//   PopupFirstShow/NAME     the level-complete popup built on its level and drawn, the
+//                           first time, as a child meets it: nothing known before the level
+//                           started, and the level played for ten frames. Timed: its build
+//                           and what its first frame costs to draw beyond the frame before
+//                           (goal: 3 ms)
+//   StoryFrames/NAME        the level's story script played from --start N, with nothing
+//                           decoded before (a fixed 40 s
 //                           without input where the level has none yet). `steady_ms` is the
 //                           heaviest frame of game logic (input and tick) that neither
 //                           changes scene nor loads a picture or a sound (goal: 0.33 ms);
@@ -25,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -32,6 +40,8 @@
 #include "activities/ActivityScene.h"
 #include "app/scenes.h"
 #include "engine/audio/mixer_audio.h"
+#include "engine/capture.h"
+#include "engine/files.h"
 #include "engine/director.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/scenefile/scenefile.h"
@@ -95,6 +105,14 @@ struct Game {
         std::string error;
         if (!session.prepare(error)) std::fprintf(stderr, "bench_scenes: %s\n", error.c_str());
         session.start();
+        if (startLevel == 0) writePhoto();
+    }
+
+    // The party's photo, which the photo scene shows: a screen as the game's capture
+    // writes it.
+    void writePhoto() {
+        target.drawFrame(director());
+        engine::savePng(target.surface(), engine::files().writablePath() + "GalleryImageName.png");
     }
     ~Game() { engine::setAudio(nullptr); }
 
@@ -151,6 +169,7 @@ std::vector<SceneEntry> sceneTable() {
     };
     for (int n = 1; *scenes::levelClassName(n) != '\0'; ++n)
         out.push_back({std::to_string(n) + "-" + scenes::levelClassName(n), [n] { return scenes::level(n); }, n});
+    out.push_back({"GamePlaySceneSnapShot", scenes::snapShot, 0});
     return out;
 }
 
@@ -219,39 +238,44 @@ void nextVisit(benchmark::State& state, const SceneEntry& entry) {
     state.counters["decodes"] = benchmark::Counter(double(decodes), benchmark::Counter::kAvgIterations);
 }
 
-void popupBuild(benchmark::State& state, const SceneEntry& entry) {
+void popupFirstShow(benchmark::State& state, const SceneEntry& entry) {
     Game game;
-    game.clearStage();
-    game.visit(entry.factory);
-    auto* activity = dynamic_cast<ActivityScene*>(game.director().runningScene()->children().front().get());
-    if (!activity) {
-        // A placeholder until the level is written: no popup to build yet.
-        state.SetLabel("no activity yet");
-        for (auto _ : state) state.SetIterationTime(0);
-        return;
-    }
-    double drawMs = 0;
-    auto showPopup = [&] {
+    double buildMs = 0, drawMs = 0, frameMs = 0;
+    for (auto _ : state) {
+        game.clearStage();
+        forgetEverything();
+        game.visit(entry.factory);
+        auto* activity = dynamic_cast<ActivityScene*>(game.director().runningScene()->children().front().get());
+        if (!activity) {
+            state.SkipWithError("not an activity");
+            return;
+        }
+        // Ten frames of play, in the time they take: the popup is never the first thing
+        // a child sees of a level.
+        for (int frame = 0; frame < 10; ++frame) {
+            game.director().tick();
+            game.target.drawFrame(game.director());
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
         auto start = Clock::now();
+        game.target.drawFrame(game.director());
+        double frame = millisSince(start);
+        start = Clock::now();
         activity->levelHandOver();
         double built = millisSince(start);
-        auto drawn = Clock::now();
+        start = Clock::now();
         game.target.drawFrame(game.director());
-        drawMs += millisSince(drawn);
-        return built;
-    };
-    auto removePopup = [&] {
-        if (engine::Node* popup = activity->childByName("LevelUp")) popup->removeFromParent();
-        game.director().tick();
-    };
-    showPopup();  // its pictures are known from now on
-    removePopup();
-    drawMs = 0;
-    for (auto _ : state) {
-        state.SetIterationTime(showPopup() / 1000);
-        removePopup();
+        double drawn = millisSince(start);
+        // What the popup adds to the game thread's work: its build, and what its frame
+        // costs to draw beyond the frame before it (its pictures' uploads, its shade).
+        state.SetIterationTime((built + std::max(0.0, drawn - frame)) / 1000);
+        buildMs += built;
+        drawMs += drawn;
+        frameMs += frame;
     }
+    state.counters["build_ms"] = buildMs / double(state.iterations());
     state.counters["draw_ms"] = drawMs / double(state.iterations());
+    state.counters["frame_before_ms"] = frameMs / double(state.iterations());
 }
 
 // Times every frame as the script plays it, with the input sent just before it (but not
@@ -321,6 +345,7 @@ void storyFrames(benchmark::State& state, const SceneEntry& entry) {
     }
     double steady = 0, loading = 0, p99 = 0;
     for (auto _ : state) {
+        forgetEverything();
         Game game(entry.level);
         TimingHost host(game);
         host::ScriptPlayer player(parsed.script, host);
@@ -347,14 +372,15 @@ const bool registered = [] {
     for (const SceneEntry& entry : sceneTable()) {
         benchmark::RegisterBenchmark(("SceneFirstVisit/" + entry.name).c_str(), firstVisit, entry)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-        if (entry.level != 0)
+        if (entry.level != 0 || entry.name == "MainMenu" || entry.name == "GamePlaySceneSelection" ||
+            entry.name == "GamePlaySceneSnapShot")
             benchmark::RegisterBenchmark(("SceneColdVisit/" + entry.name).c_str(), coldVisit, entry)
                 ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark(("SceneNextVisit/" + entry.name).c_str(), nextVisit, entry)
             ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
         if (entry.level == 0) continue;
-        benchmark::RegisterBenchmark(("PopupBuild/" + entry.name).c_str(), popupBuild, entry)
-            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        benchmark::RegisterBenchmark(("PopupFirstShow/" + entry.name).c_str(), popupFirstShow, entry)
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark(("StoryFrames/" + entry.name).c_str(), storyFrames, entry)
             ->Unit(benchmark::kMillisecond)->Iterations(1);
     }

@@ -21,6 +21,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
     std::string path = files().resolveOrReport(file, "file", "sound");
     if (!path.empty()) nameOfPath_.try_emplace(path, file);
     musicFile_ = file;
+    ++musicPlays_;
     musicStarted_ = !path.empty();
     trace().emit("music", {{"op", "play"}, {"file", file}});
     startMusic(path, loop);

@@ -29,6 +29,8 @@ public:
     bool isMusicPlaying() const { return musicPlaying(); }
     // The file of the last playMusic, empty before the first.
     const std::string& musicFile() const { return musicFile_; }
+    // How many times playMusic has been called: tells whose track is the one playing.
+    unsigned musicPlays() const { return musicPlays_; }
 
     // Starts an effect and returns its id (1, 2, 3, ...), also when the file is missing
     // (reported). Pan is -1 (left) .. 1 (right), gain 0..1; pitch is applied where the
@@ -71,6 +73,7 @@ private:
     unsigned nextId_ = 1;
     float volume_ = 1;
     std::string musicFile_;
+    unsigned musicPlays_ = 0;
     bool musicStarted_ = false;
     bool startedSinceStop_ = false;
     bool muted_ = false;

@@ -1,9 +1,16 @@
 #include "engine/texture.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
+#include <png.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -11,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/files.h"
 #include "engine/trace.h"
@@ -31,6 +39,8 @@ PixelsPtr own(SDL_Surface* surface) {
 Texture::Texture(SDL_Surface* surface, std::string path) : Texture(own(surface), std::move(path)) {}
 
 Texture::Texture(PixelsPtr pixels, std::string path) : pixels_(std::move(pixels)), path_(std::move(path)) {
+    static std::atomic<uint64_t> made{0};
+    serial_ = ++made;
     if (pixels_) size_ = {float(pixels_->w), float(pixels_->h)};
 }
 
@@ -67,59 +77,126 @@ bool pngSize(const std::string& path, uint32_t& width, uint32_t& height, std::st
 
 namespace {
 
-// SDL_image gives 32-bit RGBA pixels in the byte order R, G, B, A; the picture layout has
-// B, G, R, A. Swapping in place saves a second surface as large as the picture.
-PixelsPtr swapRedAndBlue(SDL_Surface* loaded) {
-    for (int y = 0; y < loaded->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(loaded->pixels) + size_t(y) * size_t(loaded->pitch));
-        for (int x = 0; x < loaded->w; ++x) {
-            uint32_t p = row[x];
-            row[x] = (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16;
-        }
+// libpng reports errors through a callback that must not return: it jumps back to the
+// decode with the message kept here.
+struct PngErrors {
+    std::string message;
+    jmp_buf back;
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp message) {
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    errors->message = message ? message : "damaged";
+    longjmp(errors->back, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// Decodes with libpng straight into the picture layout: whatever the file holds (palette,
+// grey, 16 bits, no alpha, interlaced) comes out as 8-bit B, G, R, A (A, R, G, B on a
+// big-endian machine), one pass, no second buffer. Zlib's Adler-32 of the pixel data is
+// not checked: each chunk's CRC already covers the same bytes, and it is a third of the
+// cost of inflating.
+// Decodes into `into`, a kPictureFormat surface of the file's size. Every C++ object the
+// decode needs lives in the caller's frame, so that libpng's jump back skips no destructor.
+bool decodeInto(FILE* file, SDL_Surface* into, std::vector<png_bytep>& rows, std::string& why) {
+    PngErrors errors;
+    PngReader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, pngError, pngWarning);
+    if (!reader.png || !(reader.info = png_create_info_struct(reader.png))) {
+        why = "out of memory";
+        return false;
     }
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32, loaded->pitch,
-                                                           kPictureFormat);
-    if (!view) {
-        SDL_FreeSurface(loaded);
-        return nullptr;
+    if (setjmp(errors.back)) {
+        why = errors.message;
+        return false;
     }
-    // The view does not own its pixels: they go with the loaded surface, after it.
-    return PixelsPtr(view, [loaded](SDL_Surface* s) {
-        SDL_FreeSurface(s);
-        SDL_FreeSurface(loaded);
-    });
+    png_init_io(reader.png, file);
+    png_set_user_limits(reader.png, uint32_t(kMaxPictureSide), uint32_t(kMaxPictureSide));
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(reader.png, reader.info);
+    const uint32_t height = png_get_image_height(reader.png, reader.info);
+    if (png_get_image_width(reader.png, reader.info) != uint32_t(into->w) || height != uint32_t(into->h)) {
+        why = "its pixels do not match its header";
+        return false;
+    }
+    const int type = png_get_color_type(reader.png, reader.info);
+    png_set_expand(reader.png);
+    png_set_strip_16(reader.png);
+    if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(reader.png);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    png_set_bgr(reader.png);
+    const int fillerAt = PNG_FILLER_AFTER;
+#else
+    png_set_swap_alpha(reader.png);
+    const int fillerAt = PNG_FILLER_BEFORE;
+#endif
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(reader.png, reader.info, PNG_INFO_tRNS))
+        png_set_filler(reader.png, 0xff, fillerAt);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    if (png_get_rowbytes(reader.png, reader.info) != size_t(into->w) * 4) {
+        why = "an unexpected pixel layout";
+        return false;
+    }
+    auto* first = static_cast<png_bytep>(into->pixels);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = first + size_t(y) * size_t(into->pitch);
+    png_read_image(reader.png, rows.data());
+    png_read_end(reader.png, nullptr);
+    return true;
+}
+
+// The size a file's header claims, if it is one that decodes at all.
+bool claimedSize(const std::string& path, uint32_t& width, uint32_t& height, std::string& why) {
+    if (!pngSize(path, width, height, why)) return false;
+    if (width == 0 || height == 0 || width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide)) {
+        why = "its header claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels (at most " +
+              std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide) + ")";
+        return false;
+    }
+    return true;
+}
+
+// Pixels to decode into, made on the calling thread: made on the game thread, picture
+// memory comes from its heap, where the next picture reuses what the last one freed
+// (neither fresh pages to fault in nor memory left in a worker's heap).
+PixelsPtr blankPicture(uint32_t width, uint32_t height, std::string& why) {
+    PixelsPtr pixels = own(SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, kPictureFormat));
+    if (!pixels) why = SDL_GetError();
+    return pixels;
+}
+
+bool decodeFileInto(const std::string& path, SDL_Surface* into, std::string& why) {
+    char buffer[64 * 1024];
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    std::setvbuf(file.get(), buffer, _IOFBF, sizeof buffer);
+    std::vector<png_bytep> rows(size_t(into->h));
+    return decodeInto(file.get(), into, rows, why);
 }
 
 } // namespace
 
 PixelsPtr decodePicture(const std::string& path, std::string& why) {
     uint32_t width = 0, height = 0;
-    if (!pngSize(path, width, height, why)) return nullptr;
-    if (width == 0 || height == 0 || width > uint32_t(kMaxPictureSide) || height > uint32_t(kMaxPictureSide)) {
-        why = "its header claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels (at most " +
-              std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide) + ")";
-        return nullptr;
-    }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        why = IMG_GetError();
-        return nullptr;
-    }
-    if (uint32_t(loaded->w) != width || uint32_t(loaded->h) != height) {
-        SDL_FreeSurface(loaded);
-        why = "its pixels do not match its header";
-        return nullptr;
-    }
-    PixelsPtr pixels;
-    if (loaded->format->format == kPictureFormat) {
-        pixels = own(loaded);
-    } else if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(loaded)) {
-        pixels = swapRedAndBlue(loaded);
-    } else {
-        pixels = own(SDL_ConvertSurfaceFormat(loaded, kPictureFormat, 0));
-        SDL_FreeSurface(loaded);
-    }
-    if (!pixels) why = SDL_GetError();
+    if (!claimedSize(path, width, height, why)) return nullptr;
+    PixelsPtr pixels = blankPicture(width, height, why);
+    if (!pixels || !decodeFileInto(path, pixels.get(), why)) return nullptr;
     return pixels;
 }
 
@@ -153,6 +230,11 @@ const DecodedPictures::Entry* DecodedPictures::find(const std::string& path, con
 
 PixelsPtr DecodedPictures::keep(const std::string& path, const Stamp& stamp, PixelsPtr pixels) {
     ++decodes_;
+    if (auto it = index_.find(path); it != index_.end()) {
+        bytes_ -= it->second->bytes;
+        recent_.erase(it->second);
+        index_.erase(it);
+    }
     const size_t size = size_t(pixels->pitch) * size_t(pixels->h);
     if (size > budget_) return pixels;
     recent_.push_front({path, stamp, pixels, size});
@@ -163,6 +245,7 @@ PixelsPtr DecodedPictures::keep(const std::string& path, const Stamp& stamp, Pix
 }
 
 PixelsPtr DecodedPictures::get(const std::string& path, std::string& why) {
+    collect(&path);
     Stamp stamp;
     if (!stampOf(path, stamp, why)) return nullptr;
     if (const Entry* known = find(path, stamp)) {
@@ -173,13 +256,7 @@ PixelsPtr DecodedPictures::get(const std::string& path, std::string& why) {
     return decoded ? keep(path, stamp, std::move(decoded)) : nullptr;
 }
 
-void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
-    struct Job {
-        const std::string* path;
-        Stamp stamp;
-        uint64_t pixelCount;
-        PixelsPtr decoded;
-    };
+std::vector<DecodedPictures::Job> DecodedPictures::plan(const std::vector<std::string>& paths) {
     std::vector<Job> jobs;
     std::unordered_set<std::string_view> listed;
     uint64_t bytes = 0;
@@ -188,40 +265,142 @@ void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
         std::string why;
         if (path.empty() || !listed.insert(path).second || !stampOf(path, stamp, why) || find(path, stamp)) continue;
         uint32_t w = 0, h = 0;
-        if (!pngSize(path, w, h, why) || w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide)) continue;
+        if (!claimedSize(path, w, h, why)) continue;
         // No more than the cache keeps: what it would drop again at once is left to get().
         bytes += uint64_t(w) * h * 4;
         if (bytes > budget_) break;
-        jobs.push_back({&path, stamp, uint64_t(w) * h, nullptr});
+        PixelsPtr pixels = blankPicture(w, h, why);
+        if (!pixels) break;
+        jobs.push_back({path, stamp, uint64_t(w) * h, std::move(pixels), false});
     }
     // Largest first, so that no large one is left to the end.
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.pixelCount > b.pixelCount; });
-    if (jobs.size() < 2) return;  // get() decodes a single one as soon
-    // SDL_image sets up its PNG support on first use without a lock: once, here, first.
-    static const bool pngReady = IMG_Init(IMG_INIT_PNG) != 0;
-    (void)pngReady;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        std::string why;
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) jobs[i].decoded = decodePicture(*jobs[i].path, why);
-    };
-    const size_t helpers = std::min<size_t>({jobs.size() - 1, kDecodeThreads, std::max(1u, std::thread::hardware_concurrency()) - 1});
-    std::vector<std::thread> threads;
-    try {
-        for (size_t i = 0; i < helpers; ++i)
-            threads.emplace_back([&] {
-                work();
-                // SDL keeps a thread's error text in storage that only its own threads free
-                // on exit; a picture that fails on this thread would leave it behind.
-                SDL_TLSCleanup();
-            });
-    } catch (const std::system_error&) {
-        // No thread to be had: the game thread decodes the rest itself.
+    return jobs;
+}
+
+static size_t usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void DecodedPictures::decodeAhead(const std::vector<std::string>& paths) {
+    std::string waitFor;
+    {
+        // What the worker has not begun is decoded here with the rest.
+        std::unordered_set<std::string_view> listed(paths.begin(), paths.end());
+        std::lock_guard lock(mutex_);
+        std::erase_if(queued_, [&](const Job& job) { return listed.count(job.path) != 0; });
+        if (listed.count(inHand_)) waitFor = inHand_;
     }
-    work();
-    for (auto& t : threads) t.join();
-    for (Job& job : jobs)
-        if (job.decoded) keep(*job.path, job.stamp, std::move(job.decoded));
+    collect();
+    std::vector<Job> jobs = plan(paths);
+    std::erase_if(jobs, [&](const Job& job) { return job.path == waitFor; });
+    if (!jobs.empty()) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            std::string why;
+            for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+                jobs[i].decoded = decodeFileInto(jobs[i].path, jobs[i].pixels.get(), why);
+        };
+        const size_t helpers = std::min<size_t>({jobs.size() - 1, kDecodeThreads, usableCores() - 1});
+        std::vector<std::thread> threads;
+        try {
+            for (size_t i = 0; i < helpers; ++i)
+                threads.emplace_back([&] {
+                    work();
+                    // SDL keeps a thread's error text in storage that only its own threads
+                    // free on exit; a picture that fails on this thread would leave it behind.
+                    SDL_TLSCleanup();
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: the game thread decodes the rest itself.
+        }
+        work();
+        for (auto& t : threads) t.join();
+        for (Job& job : jobs)
+            if (job.decoded) keep(job.path, job.stamp, std::move(job.pixels));
+    }
+    if (!waitFor.empty()) collect(&waitFor);
+}
+
+void DecodedPictures::decodeLater(const std::vector<std::string>& paths) {
+    collect();
+    std::vector<Job> jobs = plan(paths);
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        for (Job& job : jobs) {
+            bool pending = job.path == inHand_ ||
+                           std::any_of(queued_.begin(), queued_.end(), [&](const Job& q) { return q.path == job.path; });
+            if (!pending) queued_.push_back(std::move(job));
+        }
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { backgroundLoop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: each picture is decoded when it is first asked for.
+                queued_.clear();
+                return;
+            }
+        }
+    }
+    wake_.notify_one();
+}
+
+void DecodedPictures::collect(const std::string* path) {
+    std::vector<Job> finished;
+    {
+        std::unique_lock lock(mutex_);
+        if (path) {
+            // Its turn has not come: get() decodes it now, sooner than waiting for the rest.
+            std::erase_if(queued_, [&](const Job& job) { return job.path == *path; });
+            finished_.wait(lock, [&] { return inHand_ != *path; });
+        }
+        if (done_.empty()) return;
+        finished.swap(done_);
+    }
+    for (Job& job : finished) keep(job.path, job.stamp, std::move(job.pixels));
+}
+
+void DecodedPictures::backgroundLoop() {
+#ifdef __linux__
+    // Behind the game thread when the two share a core.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+        if (stopping_) {
+            SDL_TLSCleanup();
+            return;
+        }
+        Job job = std::move(queued_.front());
+        queued_.pop_front();
+        inHand_ = job.path;
+        dropInHand_ = false;
+        lock.unlock();
+        std::string why;
+        job.decoded = decodeFileInto(job.path, job.pixels.get(), why);
+        lock.lock();
+        inHand_.clear();
+        // One that does not decode is left to get(), which then says why.
+        if (job.decoded && !dropInHand_) done_.push_back(std::move(job));
+        finished_.notify_all();
+    }
+}
+
+DecodedPictures::~DecodedPictures() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queued_.clear();
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
 }
 
 void DecodedPictures::setBudget(size_t bytes) {
@@ -238,6 +417,12 @@ void DecodedPictures::trim() {
 }
 
 void DecodedPictures::clear() {
+    {
+        std::lock_guard lock(mutex_);
+        queued_.clear();
+        done_.clear();
+        dropInHand_ = !inHand_.empty();
+    }
     recent_.clear();
     index_.clear();
     bytes_ = 0;

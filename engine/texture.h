@@ -5,11 +5,17 @@
 // to textures; the game empties it as it changes scenes. Below it, the decoded pixels of
 // each file stay in a cache bounded in memory (least recently used first out), keyed by
 // the file and its change time, so a scene that comes back, or a picture that every scene
-// shows, is not decoded again. A renderer keeps its own GPU copy of a texture (render.h).
+// shows, is not decoded again. A scene decodes what it shows first side by side on worker
+// threads (one fewer than the cores the process may use), and what it may show later on
+// one worker in the background. A renderer keeps its own GPU copy of a texture (render.h).
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +47,8 @@ public:
     Size size() const { return size_; }
     // Bumped whenever the pixels change, so renderers know to upload again.
     unsigned version() const { return version_; }
+    // Tells this texture from every other one of the run, even one at the same address.
+    uint64_t serial() const { return serial_; }
 
     // Renderer-owned data attached to this texture, released with it.
     void setRendererData(void* data, void (*release)(void*));
@@ -51,6 +59,7 @@ private:
     std::string path_;
     Size size_;
     unsigned version_ = 1;
+    uint64_t serial_;
     void* rendererData_ = nullptr;
     void (*releaseRendererData_)(void*) = nullptr;
 };
@@ -69,7 +78,7 @@ PixelsPtr decodePicture(const std::string& path, std::string& why);
 // one decoded is decoded again. Pictures that do not decode are not kept: each ask tries again.
 class DecodedPictures {
 public:
-    static constexpr size_t kDefaultBudget = size_t(64) << 20;
+    static constexpr size_t kDefaultBudget = size_t(32) << 20;
     explicit DecodedPictures(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // Null, with the reason in `why`, when the file cannot be read or does not decode.
@@ -78,6 +87,10 @@ public:
     // threads, so that the get() calls that follow find them. Returns when all are done;
     // files that do not decode are left to get(), which then says why.
     void decodeAhead(const std::vector<std::string>& paths);
+    // The same without waiting: one worker decodes them while the game plays on, and the
+    // first get() of one takes it (waiting only for the one being decoded right then, or
+    // decoding it at once if its turn has not come). For what a scene may show later.
+    void decodeLater(const std::vector<std::string>& paths);
 
     // Drops the least recently used pixels until the rest fit. Pixels that a texture
     // still shows live on with it; a picture larger than the whole budget is not kept.
@@ -85,7 +98,9 @@ public:
     size_t budget() const { return budget_; }
     size_t bytes() const { return bytes_; }
     size_t count() const { return index_.size(); }
+    // Also forgets what decodeLater has not handed over yet.
     void clear();
+    ~DecodedPictures();
 
     // Files decoded and asks answered without decoding, since the start.
     uint64_t decodes() const { return decodes_; }
@@ -111,6 +126,20 @@ private:
     const Entry* find(const std::string& path, const Stamp& stamp);
     PixelsPtr keep(const std::string& path, const Stamp& stamp, PixelsPtr pixels);
     void trim();
+    // What to decode: the files of the list that are new, decodable by their header, and
+    // not more than the budget holds, largest first.
+    struct Job {
+        std::string path;
+        Stamp stamp;
+        uint64_t pixelCount = 0;
+        PixelsPtr pixels;  // made on the game thread, filled by a worker
+        bool decoded = false;
+    };
+    std::vector<Job> plan(const std::vector<std::string>& paths);
+    // Hands the background's finished work to the cache; with `path`, first waits for that
+    // file if the worker has it in hand, or takes it back from the queue.
+    void collect(const std::string* path = nullptr);
+    void backgroundLoop();
 
     size_t budget_;
     size_t bytes_ = 0;
@@ -118,6 +147,16 @@ private:
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     uint64_t decodes_ = 0;
     uint64_t hits_ = 0;
+
+    // decodeLater's worker and what it shares with the game thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<Job> queued_;
+    std::vector<Job> done_;
+    std::string inHand_;       // the file the worker decodes now
+    bool dropInHand_ = false;  // clear() came while it did
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 DecodedPictures& decodedPictures();

@@ -22,6 +22,8 @@ public:
     void show(const std::string& text);
     // Over `screen`, the window's rectangle of the game (960 x 640 design units in it).
     void draw(const SDL_Rect& screen);
+    // No line to show (a window that rests need not be drawn again for them).
+    bool empty() const { return lines_.empty(); }
 
 private:
     struct Line {

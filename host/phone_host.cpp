@@ -81,6 +81,8 @@ void PhoneHost::frame() {
     // A paused game stands still, but the GL view still shows it whenever it asks.
     if (!state_->paused) {
         state_->session.frame();
+        // A trace (only written for tests) is read while the game runs: each frame is in it.
+        state_->session.traceWriter().flush();
         state_->audio.advance(state_->session.director().frameInterval());
     }
     draw();

@@ -118,12 +118,6 @@ bool Session::prepare(std::string& error) {
 }
 
 bool Session::start() {
-#ifdef __GLIBC__
-    // Pictures are large, short-lived and partly decoded on worker threads: memory of that
-    // size goes back to the system when it is freed, instead of lingering in the heaps of
-    // the threads that made it (some 25 MB over a story).
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     engine::setDirector(&director_);
     director_.setScreenSize({float(options_.screenWidth), float(options_.screenHeight)});
 

@@ -11,9 +11,11 @@
 #include "app/app.h"
 #include "engine/capture.h"
 #include "engine/files.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/settings.h"
 #include "engine/texture.h"
+#include "engine/url.h"
 #include "host/audio_choice.h"
 #include "host/letterbox.h"
 #include "host/notice.h"
@@ -73,6 +75,7 @@ public:
           windowH_(options.screenHeight) {}
 
     ~WindowHost() {
+        engine::setUrlOpener({});
         engine::setAudio(nullptr);
         audio_.reset();
         setNoticeSink(nullptr);
@@ -94,6 +97,9 @@ public:
     }
 
     bool open(std::string& error) {
+        // Closing the window asks first, as the back key does (pumpEvents); only a signal
+        // or a second close ends the game.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("cannot start SDL video: ") + SDL_GetError();
             return false;
@@ -121,8 +127,9 @@ public:
             error = std::string("cannot make a renderer: ") + SDL_GetError();
             return false;
         }
-        // The game draws its screen at the size it is told; the window shows it scaled.
-        screen_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, options_.screenWidth,
+        // The game draws its screen at the size it is told; the window shows it scaled. In
+        // the pictures' own layout, SDL's software path blends them without converting.
+        screen_ = SDL_CreateTexture(sdl_, engine::kPictureFormat, SDL_TEXTUREACCESS_TARGET, options_.screenWidth,
                                     options_.screenHeight);
         if (!screen_) {
             error = std::string("cannot make the screen's texture: ") + SDL_GetError();
@@ -135,6 +142,11 @@ public:
         engine::setLogEcho(options_.verbose);
         audio_ = makeAudio(options_);
         engine::setAudio(audio_.get());
+        // A desktop has no store app: store links open as the store's web pages.
+        engine::setUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(engine::webPageOf(url).c_str()) != 0)
+                engine::log("could not open URL %s: %s", url.c_str(), SDL_GetError());
+        });
         return true;
     }
 
@@ -310,7 +322,13 @@ private:
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
                 else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     noteWindowed();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
+                // Shown, uncovered, moved, resized: show the screen again.
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
+                    windowDirty_ = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: screenDrawn_ = false; break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
                 if (e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
@@ -343,6 +361,20 @@ private:
         flushMove();
     }
 
+    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
+    // cannot quit by accident; a second close quits.
+    void closeAsked() {
+        if (++closeRequests_ > 1) {
+            quit_ = true;
+            return;
+        }
+        flushMove();
+        auto& events = session_.director().events();
+        recorder_.command(frameNow(), "key back");
+        events.keyPressed(engine::KeyCode::Back);
+        events.keyReleased(engine::KeyCode::Back);
+    }
+
     void key(const SDL_KeyboardEvent& k) {
         SDL_Keycode sym = k.keysym.sym;
         auto& events = session_.director().events();
@@ -361,12 +393,24 @@ private:
         else if (sym == SDLK_m) audio_->setMuted(!audio_->muted());
     }
 
+    // Draws the game's screen only when what it shows changed, and puts it in the window
+    // only then or when the window asks for it: a still screen costs next to nothing.
     void draw() {
-        SDL_SetRenderTarget(sdl_, screen_);
-        renderer_->drawFrame(session_.director());
-        // The game's own photo is what its screen shows, taken before the window shows it.
-        if (engine::capture().hasPending()) engine::capture().fulfil(renderer_.get());
-        SDL_SetRenderTarget(sdl_, nullptr);
+        coming_.record(session_.director(), options_.screenWidth, options_.screenHeight);
+        const bool whole = !screenDrawn_ || engine::capture().hasPending();
+        const std::vector<SDL_Rect> areas = whole ? std::vector<SDL_Rect>{} : coming_.changedAreas(shown_);
+        if (!whole && areas.empty() && !windowDirty_ && notices_->empty()) return;
+        if (whole || !areas.empty()) {
+            SDL_SetRenderTarget(sdl_, screen_);
+            if (whole) renderer_->drawFrame(session_.director());
+            for (const SDL_Rect& area : areas) renderer_->drawFrame(session_.director(), &area);
+            // The game's own photo is what its screen shows, taken before the window shows it.
+            if (engine::capture().hasPending()) engine::capture().fulfil(renderer_.get());
+            SDL_SetRenderTarget(sdl_, nullptr);
+            std::swap(shown_, coming_);
+            screenDrawn_ = true;
+        }
+        windowDirty_ = false;
         SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
         SDL_RenderClear(sdl_);
         Letterbox box = letterbox();
@@ -391,12 +435,16 @@ private:
     SDL_Texture* screen_ = nullptr;
     SDL_Texture* bannerPicture_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    engine::FrameSignature shown_, coming_;  // what screen_ holds, what the frame draws
+    bool screenDrawn_ = false;
+    bool windowDirty_ = true;
     std::unique_ptr<NoticeView> notices_;
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
     bool framePlaced_ = false;
     bool quit_ = false;
+    int closeRequests_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;

@@ -1,6 +1,7 @@
 #include "promotion/ExitDialogLayer.h"
 
 #include "app/keys.h"
+#include "base/ParentalGate.h"
 #include "base/bridge.h"
 #include "engine/action.h"
 #include "engine/director.h"
@@ -94,8 +95,24 @@ void ExitDialogLayer::drawTiles() {
     if (appTile2) appTile2->setTexture(appTile2->texture(), {kTile, y, kTile, kTile});
 }
 
+void ExitDialogLayer::playDialogIn() {
+    dialogArrived = false;
+    if (!dialogTimeline) return;
+    dialogTimeline->play("exitIn", false);
+    const unsigned coming = ++dialogComings;
+    runAction(engine::timed({{dialogTimeline->animationDuration("exitIn"), [this, coming] {
+                                  if (coming == dialogComings) dialogArrived = true;
+                              }}}));
+}
+
+void ExitDialogLayer::playDialogOut() {
+    dialogArrived = false;
+    ++dialogComings;
+    if (dialogTimeline) dialogTimeline->play("exitOut", false);
+}
+
 ExitDialogLayer::DialogButton ExitDialogLayer::dialogButtonAt(engine::Vec2 scenePoint) const {
-    if (!textNode) return DialogButton::None;
+    if (!textNode || !dialogArrived) return DialogButton::None;
     engine::Vec2 p = textNode->convertToNodeSpace(scenePoint);
     auto hit = [&](const engine::Node* n) { return n && n->isShown() && n->boundingBox().contains(p); };
     if (hit(noButton)) return DialogButton::No;
@@ -123,7 +140,7 @@ void ExitDialogLayer::openStorePage(const std::string& appId) {
         engine::log("app id \"%s\" is not a package name; no store page opened", appId.c_str());
         return;
     }
-    engine::openUrl(url);
+    ParentalGate::openUrl(url);
 }
 
 void ExitDialogLayer::registerBackKey() {

@@ -59,6 +59,13 @@ protected:
     // What a button does once the dialog is closed: a store page, or the end of the game.
     void answerButton(DialogButton button);
     void openStorePage(const std::string& appId);
+    // Brings the dialog in ("exitIn"). Its buttons answer only once it is fully in, so a
+    // finger hammering the spot where "yes" will stop cannot quit while it slides; since
+    // a button answers as a touch begins, "yes" then needs a touch begun after that.
+    void playDialogIn();
+    // Takes it out ("exitOut"); its buttons are deaf again at once.
+    void playDialogOut();
+    bool dialogArrived = false;
 
     // The back key (Back, Escape, Backspace), fixed priority 3; registered once.
     void registerBackKey();
@@ -76,4 +83,5 @@ protected:
     std::shared_ptr<engine::KeyListener> backKeyListener;
     std::shared_ptr<engine::TouchListener> touchListener;
     bool leaving = false;
+    unsigned dialogComings = 0;
 };

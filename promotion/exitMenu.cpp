@@ -76,7 +76,7 @@ void exitMenu::openDialog() {
     dialogShown = true;
     hideBanner();
     disableSceneTouch();
-    if (dialogTimeline) dialogTimeline->play("exitIn", false);
+    playDialogIn();
     if (hostMenu) hostMenu->setEnabled(false);
 }
 
@@ -90,7 +90,7 @@ void exitMenu::closeDialog() {
     runAction(engine::timed({{0.5f, [this] {
                                   if (!dialogShown) enableSceneTouch();
                               }}}));
-    if (dialogTimeline) dialogTimeline->play("exitOut", false);
+    playDialogOut();
     if (hostMenu) hostMenu->setEnabled(true);
 }
 

@@ -9,7 +9,7 @@
 #include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
-#include "engine/url.h"
+#include "base/ParentalGate.h"
 #include "promotion/PromoLists.h"
 
 namespace {
@@ -246,7 +246,7 @@ void mainAd::closeExitDialog(bool fromTouch) {
     exitShown = false;
     onLoading = engine::settings().getBool(keys::isOnLoading, false);
     if (fromTouch || onMain || onLoading) hideBanner();
-    if (dialogTimeline) dialogTimeline->play("exitOut", false);
+    playDialogOut();
     afterPageClosed(0.5f, false);
 }
 
@@ -312,7 +312,7 @@ bool mainAd::onTouchBegan(engine::Touch& touch) {
                 if (url.empty())
                     engine::log("no privacy host is set; the privacy page is not opened");
                 else
-                    engine::openUrl(url);
+                    ParentalGate::openUrl(url);
                 privacyShown = false;
                 panelTimeline->play("policyOutGoing", false);
                 privacyButton->setVisible(true);
@@ -353,7 +353,7 @@ void mainAd::backKeyReleased() {
     if (!exitShown) {
         drawTiles();
         if (!privacyShown) {
-            if (dialogTimeline) dialogTimeline->play("exitIn", false);
+            playDialogIn();
             exitShown = true;
             setAdShowing(true);
             hideBanner();

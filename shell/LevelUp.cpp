@@ -78,8 +78,10 @@ void LevelUp::runSceneNumber(int n) {
     if (auto scene = scenes::level(n)) runScene(scene);
 }
 
+// While the popup shows it keeps every touch: one on its buttons answers, any other goes
+// nowhere, so nothing of the scene beneath (the camera, a tool) answers a "Well done!".
 bool LevelUp::onTouchBegan(engine::Touch& touch) {
-    if (!touchReady || !panel) return false;
+    if (!touchReady || !panel) return true;
     engine::Vec2 p = panel->convertToNodeSpace(touch.location);
     playEffect("sounds/selection.mp3", false);
     auto hit = [&](engine::Node* button) { return button && button->isShown() && button->boundingBox().contains(p); };
@@ -94,5 +96,5 @@ bool LevelUp::onTouchBegan(engine::Touch& touch) {
         engine::director().events().removeAllListeners();
         runSceneNumber(level + 1);
     }
-    return false;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The level-complete popup: the level's number, one or two stars, and home, replay and
-// next. It is also the registry that builds an activity scene from its level number.
+// next; while it shows it takes every touch. It is also the registry that builds an
+// activity scene from its level number.
 #include <memory>
 
 #include "base/Animations.h"

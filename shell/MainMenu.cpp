@@ -11,7 +11,7 @@
 #include "engine/settings.h"
 #include "engine/texture.h"
 #include "engine/timeline.h"
-#include "engine/url.h"
+#include "base/ParentalGate.h"
 #include "promotion/mainAd.h"
 
 namespace {
@@ -81,7 +81,8 @@ bool MainMenu::init(engine::PhysicsWorld* world) {
 void MainMenu::onEnter() {
     loadAd::onEnter();
     playbackGroundMusic("sounds/bg.mp3");
-    addSoundButton(520, 30, this);
+    // The toggle is 70 high: 10 above the edge, so none of it is cut off.
+    addSoundButton(520, 40, this);
 
     // Fills the strip above the design area that the banner scaling frees.
     auto band = engine::Sprite::create("black.png");
@@ -103,6 +104,8 @@ void MainMenu::onEnter() {
     // Until the cross-promotion panel is built, create() gives none and the menu goes without.
     promoPanel = panel.get();
     if (panel) addChild(panel, 30);
+    // The level map, which the play button leads to.
+    engine::decodeLater({"selection.csb"});
 }
 
 void MainMenu::onEnterTransitionDidFinish() {
@@ -143,7 +146,7 @@ bool MainMenu::onTouchBegan(engine::Touch& touch) {
     if (moreButton->isShown() && moreButton->boundingBox().contains(p)) {
         stopAllEffect();
         playEffect("sounds/selection.mp3", false);
-        engine::openUrl(kStorePage);
+        ParentalGate::openUrl(kStorePage);
     }
     if (playButton->isShown() && playButton->boundingBox().contains(p)) {
         stopAllEffect();

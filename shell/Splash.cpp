@@ -46,6 +46,8 @@ bool Splash::init() {
     engine::addStoppedEffect(this, "particles/candy_0.plist", {480, 260}, 6);
 
     Promotion::instance().callForLinks();
+    // The main menu and its cross-promotion panel, while the splash plays.
+    engine::decodeLater({"MainMenu.csb", "mainAd.csb"});
 
     splashRoot->runAction(engine::sequence({engine::delay(5.0f), engine::call([this] {
                                                 if (leaving) return;

@@ -74,8 +74,12 @@ void GamePlaySceneCrownMaking::buildScene() {
     grid = childOrReport(decoPanel, "grid", kMainFile);
     gridNextArrow = childOrReport(grid, "gridbtn1", kMainFile);
     gridPrevArrow = childOrReport(grid, "gridbtn2", kMainFile);
-    for (size_t j = 0; j < categoryButtons.size(); ++j)
+    // The decorating buttons come with the panel but answer only once the ornament is on
+    // the crown: until then they are not shown.
+    for (size_t j = 0; j < categoryButtons.size(); ++j) {
         categoryButtons[j] = childOrReport(decoPanel, "btn" + std::to_string(j + 1), kMainFile);
+        categoryButtons[j]->setVisible(false);
+    }
     for (size_t j = 0; j < standItems.size(); ++j)
         standItems[j] =
             dynamic_cast<engine::Sprite*>(childOrReport(rootNode, "Decoitem" + std::to_string(j + 1), kMainFile));
@@ -370,6 +374,7 @@ void GamePlaySceneCrownMaking::tapOrnament() {
         {2.5f, [this] {
              decoTimeline->play("ButtonAni", true);
              categoryEnabled.fill(true);
+             for (Node* button : categoryButtons) button->setVisible(true);
              cameraEnabled = true;
              cameraButton->setVisible(true);
              tickButton->setVisible(true);

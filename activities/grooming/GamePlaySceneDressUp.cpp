@@ -35,7 +35,8 @@ void GamePlaySceneDressUp::findTargets() {
                    spriteAt(face, {"EarBone", "item3"}), spriteAt(face, {"HairBone", "item4"})};
 }
 
-void GamePlaySceneDressUp::itemPicked(int category, int item, const std::string&) {
+void GamePlaySceneDressUp::itemPicked(int category, int item, const std::string& picture) {
+    FreePlayScene::itemPicked(category, item, picture);
     chosenItem = item;
     if (category == kDressCategory) dressesInFlight_.push_back(item + 1);
 }

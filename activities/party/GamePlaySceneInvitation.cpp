@@ -172,6 +172,7 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
     rootTimeline->play("itemDrop0", false);
     runAction(engine::timed({{1.333f, [this] {
                                   rootTimeline->play("jucieGlassAni", true);
+                                  pointHandAt(shadow);
                                   glassTappable = true;
                               }}}));
 }
@@ -188,6 +189,7 @@ void GamePlaySceneInvitation::drinkJuice() {
     rootTimeline->gotoFrameAndPause(130);
     rootTimeline->play("DrinkJucie", false);
     glassTappable = false;
+    handPointer->setVisible(false);
     runAction(engine::timed({{0.5f, [this] { playEffect("sounds/juicedrink.mp3", true); }},
                              {2.0f, [this] {
                                   stopAllEffect();
@@ -250,6 +252,7 @@ void GamePlaySceneInvitation::openDesigns() {
     stageButtonEnabled[1] = false;
     runAction(engine::timed({{1.0f, [this] {
                                   for (int k : {0, 1, 2, 6, 7, 8}) gridCellEnabled[size_t(k)] = true;
+                                  pointHandAt(gridCells[1]);
                               }}}));
 }
 
@@ -267,8 +270,10 @@ void GamePlaySceneInvitation::tapGridCell(int k) {
         envelopeTimeline->play("CardMove", false);
         chosenDesign = k + 1;
         busy = true;
+        handPointer->setVisible(false);
         runAction(engine::timed({{0.8333f, [this, k] {
                                       busy = false;
+                                      pointHandAt(gridCells[8]);
                                       playEffect("sounds/invitaionApply/" + std::to_string(k) + ".mp3");
                                       if (card && moveCard) card->setPicture(moveCard->picture());
                                   }}}));
@@ -279,6 +284,7 @@ void GamePlaySceneInvitation::tapGridCell(int k) {
         showDesignPage(0, true);
         showDesignPage(3, false);
     } else {
+        handPointer->setVisible(false);
         gridCellEnabled.fill(false);
         envelopeTimeline->play("gridRemove", false);
         runAction(engine::timed({{1.5f, [this] { endSceneEffect->resetSystem(); }},

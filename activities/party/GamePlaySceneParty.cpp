@@ -229,7 +229,6 @@ void GamePlaySceneParty::scrub(int t, Vec2 p) {
     for (int spot : tool.spots) {
         Node* dust = dustSpots[size_t(spot)];
         if (!overlaps(node, dust)) continue;
-        handPointer->setVisible(false);
         if (dust->opacity() < kClean) {
             stopAllEffect();
             dust->setOpacity(0);
@@ -240,7 +239,9 @@ void GamePlaySceneParty::scrub(int t, Vec2 p) {
             dust->setOpacity(uint8_t(dust->opacity() - 1));
         }
     }
+    // The hand leads on to the second spot while the first is rubbed, and goes with the last.
     if (!dustCleaned[size_t(tool.spots[0])] || !dustCleaned[size_t(tool.spots[1])]) return;
+    handPointer->setVisible(false);
     stopAllEffect();
     toolEnabled[size_t(t)] = false;
     toolDragging[size_t(t)] = false;
@@ -362,10 +363,17 @@ void GamePlaySceneParty::openDoor() {
 
 // --- the photo -------------------------------------------------------------------------
 
+// Before the end popup the camera takes a photo as in every level, and the party goes on
+// where it was; the end popup's photo ends the story in the photo scene.
 void GamePlaySceneParty::forwardButtonTapped() {
+    endPhoto = endPopup && endPopup->isVisible();
+    if (!endPhoto) {
+        ActivityScene::forwardButtonTapped();
+        return;
+    }
     disableSceneTouch();
     photoHiddenNodes.clear();
-    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup})
+    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand})
         if (n) {
             photoHiddenNodes.push_back({n, n->isVisible()});
             n->setVisible(false);
@@ -384,7 +392,12 @@ void GamePlaySceneParty::forwardButtonTapped() {
 }
 
 void GamePlaySceneParty::onScreenShot(bool succeeded, const std::string& path) {
+    if (!endPhoto) {
+        ActivityScene::onScreenShot(succeeded, path);
+        return;
+    }
     if (succeeded) {
+        photoFlash();
         bridge::sendMessage("savePhoto");
         engine::director().events().removeAllListeners();
         engine::director().replaceScene(scenes::snapShot(), kPhotoFade);

@@ -102,6 +102,7 @@ protected:
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<engine::Node*> photoControls() override { return {secondHand}; }
 
 private:
     // Stage 1, cleaning.
@@ -131,12 +132,9 @@ private:
     // The end popup's buttons; true when one of them acted.
     bool tapEndPopup(engine::Vec2 point);
 
-    // What the photo hid, to give back if it fails.
-    struct Hidden {
-        engine::Node* node;
-        bool wasVisible;
-    };
-    std::vector<Hidden> photoHiddenNodes;
+    // The end popup's photo, which hands over to the photo scene; before it the camera
+    // takes its photo as every level does and the party goes on.
+    bool endPhoto = false;
     bool photoHidSound = false;
     float scaleYBeforePhoto = 1.0f;
 };

@@ -109,6 +109,7 @@ void GamePlaySceneInvitation::finishColouring() {
                                   if (postEnvelope) postEnvelope->setPicture(closed);
                                   if (card) card->setPicture(closed);
                                   envelopeMoveTimeline->play("itemAni", true);
+                                  pointHandAt(mailItem);
                                   mailItemTappable = true;
                               }}}));
 }
@@ -122,6 +123,7 @@ void GamePlaySceneInvitation::tapMailItem() {
     envelopeMoveTimeline->play("ItemMoveOn", false);
     playEffect(kPostBoxDrop);
     mailItemTappable = false;
+    handPointer->setVisible(false);
     runAction(engine::timed({{4.0f, [this] {
                                   rootTimeline->play("EnMoveRemove", false);
                                   busy = false;

@@ -89,6 +89,7 @@ void GamePlaySceneParty::startBout(int r) {
                                         }},
                                        {1.3333f, [this] {
                                             eatingTimeline->play("eatitemAni0", true);
+                                            pointHandAt(eatItems[0], secondHand);
                                             eatEnabled[0] = true;
                                         }}}));
         break;
@@ -125,9 +126,12 @@ void GamePlaySceneParty::eat(int i) {
     eatingTimeline->gotoFrameAndPause(kFrames[i]);
     eatingTimeline->play(kAnimations[i], false);
     eatEnabled[size_t(i)] = false;
+    secondHand->setVisible(false);
+    // The second hand shows which dish comes next.
     auto nextDish = [this](int next, const char* chew) {
         playEffect(chew);
         eatingTimeline->play("eatitemAni" + std::to_string(next), true);
+        pointHandAt(eatItems[size_t(next)], secondHand);
         eatEnabled[size_t(next)] = true;
     };
     switch (i) {

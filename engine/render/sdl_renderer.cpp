@@ -1,5 +1,6 @@
 #include "engine/render/sdl_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/software_triangles.h"
@@ -76,18 +77,27 @@ bool drawingSize(SDL_Renderer* renderer, int& w, int& h) {
 
 } // namespace
 
-void SdlRenderer::beginFrame() {
+void SdlRenderer::beginFrame(const SDL_Rect* area) {
     if (!renderer_) return;
     if (!drawingSize(renderer_, width_, height_)) width_ = height_ = 0;
     scaleX_ = float(width_) / kDesignWidth;
     scaleY_ = float(height_) / kDesignHeight;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, area);
+    hasArea_ = area != nullptr;
+    if (area) area_ = *area;
+    if (area) {
+        // Clearing ignores the clip rectangle: fill just the area.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::drawFrame(const Director& director) {
-    beginFrame();
+void SdlRenderer::drawFrame(const Director& director, const SDL_Rect* area) {
+    beginFrame(area);
     drawItems(director.sceneOnScreen());
     float darkness = director.fadeDarkness();
     if (darkness > 0) {
@@ -96,6 +106,20 @@ void SdlRenderer::drawFrame(const Director& director) {
         black.opacity = uint8_t(std::lround(std::min(darkness, 1.0f) * 255));
         fillRect({0, 0, kDesignWidth, kDesignHeight}, black);
     }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
+    hasArea_ = false;
+}
+
+bool SdlRenderer::reachesArea(const SDL_FPoint* corners, size_t count) const {
+    if (!hasArea_ || count == 0) return true;
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y), maxY = std::max(maxY, corners[i].y);
+    }
+    // A pixel of slack for smooth scaling and the rounding of turned copies.
+    return maxX >= float(area_.x) - 1 && minX <= float(area_.x + area_.w) + 1 && maxY >= float(area_.y) - 1 &&
+           minY <= float(area_.y + area_.h) + 1;
 }
 
 void SdlRenderer::drawTree(Node* root) {
@@ -161,6 +185,8 @@ void SdlRenderer::drawTexture(Texture& texture, Rect region, Size size, const Dr
     SDL_Vertex br{toPixels(state.world, {size.width, 0}), c, {u1, v1}};
     SDL_Vertex tr{toPixels(state.world, {size.width, size.height}), c, {u1, v0}};
     SDL_Vertex tl{toPixels(state.world, {0, size.height}), c, {u0, v0}};
+    const SDL_FPoint corners[4] = {bl.position, br.position, tr.position, tl.position};
+    if (!reachesArea(corners, 4)) return;
     if (software_ && copyRect(texture, sdl, region, bl, br, tl, c)) return;
     vertices_.assign({bl, br, tr, bl, tr, tl});
     submit(sdl);
@@ -240,6 +266,8 @@ void SdlRenderer::fillRect(Rect rect, const DrawState& state) {
         {toPixels(state.world, {rect.maxX(), rect.maxY()}), c, {0, 0}},
         {toPixels(state.world, {rect.minX(), rect.maxY()}), c, {0, 0}},
     };
+    const SDL_FPoint corners[4] = {quad[0].position, quad[1].position, quad[2].position, quad[3].position};
+    if (!reachesArea(corners, 4)) return;
     SDL_RenderGeometry(renderer_, nullptr, quad, 4, kQuadIndices, 6);
 }
 

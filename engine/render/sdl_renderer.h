@@ -35,7 +35,9 @@ public:
 
     // Clears to black, draws the scene that is on screen in drawing order, then the fade's
     // black overlay. Does not present: the window host captures first, then presents.
-    void drawFrame(const Director& director);
+    // With `area` (pixels, origin top left), only that part of the output is drawn again
+    // and the rest is left as it was.
+    void drawFrame(const Director& director, const SDL_Rect* area = nullptr);
     // Clears and draws one tree without the fade (tests, tools).
     void drawTree(Node* root);
 
@@ -80,9 +82,12 @@ public:
     struct Upload;
 
 private:
-    void beginFrame();
+    void beginFrame(const SDL_Rect* area = nullptr);
     void drawItems(Node* root);
     SDL_FPoint toPixels(const Affine& world, Vec2 p) const;
+    // False for a draw whose corners all lie beyond one side of the area being drawn
+    // again: it would touch none of its pixels, and a draw costs even so.
+    bool reachesArea(const SDL_FPoint* corners, size_t count) const;
     // Draws vertices_ (whole triangles).
     void submit(SDL_Texture* texture);
     // The software renderer's fast path: one rectangle copy, turned if need be, for a
@@ -99,6 +104,8 @@ private:
     bool smooth_ = true;
     int width_ = 0, height_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
+    bool hasArea_ = false;
+    SDL_Rect area_{};
     std::vector<DrawItem> items_;
     std::vector<SDL_Vertex> vertices_;
     std::unordered_set<Upload*> uploads_;

@@ -197,13 +197,26 @@ struct PictureList {
 
 } // namespace
 
-void decodeAhead(std::initializer_list<std::string_view> sceneFiles, std::initializer_list<std::string_view> pictures) {
+namespace {
+
+std::vector<std::string> picturesOf(std::initializer_list<std::string_view> sceneFiles,
+                                    std::initializer_list<std::string_view> pictures) {
     PictureList list;
     for (std::string_view file : sceneFiles)
         if (PictureList::found(file))
             if (auto doc = sceneDocument(file, kWhere)) list.collect(*doc);
     for (std::string_view picture : pictures) list.add(picture);
-    decodedPictures().decodeAhead(list.paths);
+    return std::move(list.paths);
+}
+
+} // namespace
+
+void decodeAhead(std::initializer_list<std::string_view> sceneFiles, std::initializer_list<std::string_view> pictures) {
+    decodedPictures().decodeAhead(picturesOf(sceneFiles, pictures));
+}
+
+void decodeLater(std::initializer_list<std::string_view> sceneFiles, std::initializer_list<std::string_view> pictures) {
+    decodedPictures().decodeLater(picturesOf(sceneFiles, pictures));
 }
 
 NodePtr loadSceneTree(const std::string& file) {

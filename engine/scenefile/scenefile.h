@@ -32,6 +32,11 @@ constexpr size_t kMaxNodesPerLoad = 50000;
 // not found is left to the loads that follow. loadSceneTree does this for its own file.
 void decodeAhead(std::initializer_list<std::string_view> sceneFiles,
                  std::initializer_list<std::string_view> pictures = {});
+// The same in the background, for what a scene may show later (a popup, a panel, the next
+// scene): returns at once, having read the scene files. Decoded pixels are kept until the
+// budget needs their room; a later load takes them, or waits for the one in hand.
+void decodeLater(std::initializer_list<std::string_view> sceneFiles,
+                 std::initializer_list<std::string_view> pictures = {});
 
 // Forgets every scene and particle file read so far (assets changed on disk).
 void clearSceneFileCache();

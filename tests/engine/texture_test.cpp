@@ -5,6 +5,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -302,3 +307,117 @@ TEST(TextureCache, EmptiedTexturesComeBackWithoutDecodingAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A 3 x 2 PNG of one colour in the given layout, written with libpng itself.
+void writePngAs(const std::string& path, int colorType, int bitDepth, bool interlaced, uint8_t r, uint8_t g,
+                uint8_t b, uint8_t a) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 3, 2, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    std::vector<uint8_t> pixel;
+    const int bytes = bitDepth / 8;
+    auto put = [&](uint8_t v) { for (int i = 0; i < bytes; ++i) pixel.push_back(v); };
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[2] = {{0, 0, 0}, {r, g, b}};
+        png_set_PLTE(png, info, palette, 2);
+        png_byte alpha[2] = {255, a};
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+        pixel.push_back(1);
+    } else if (colorType & PNG_COLOR_MASK_COLOR) {
+        put(r), put(g), put(b);
+        if (colorType & PNG_COLOR_MASK_ALPHA) put(a);
+    } else {
+        put(g);
+        if (colorType & PNG_COLOR_MASK_ALPHA) put(a);
+    }
+    png_write_info(png, info);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 3; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+    std::vector<png_bytep> rows = {row.data(), row.data()};
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+} // namespace
+
+TEST(DecodePicture, EveryPngLayoutComesOutInThePictureLayout) {
+    Folder folder;
+    struct Case {
+        const char* label;
+        int colorType, bitDepth;
+        bool interlaced;
+        uint32_t written, read;  // 0xRRGGBBAA
+    };
+    const Case cases[] = {
+        {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 0x12345678, 0x12345678},
+        {"RGB", PNG_COLOR_TYPE_RGB, 8, false, 0x123456ff, 0x123456ff},
+        {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 0x9abcde80, 0x9abcde80},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false, 0x007700ff, 0x777777ff},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 0x00660040, 0x66666640},
+        {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false, 0x20406080, 0x20406080},
+        {"interlaced RGB", PNG_COLOR_TYPE_RGB, 8, true, 0xa0b0c0ff, 0xa0b0c0ff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder / "layout.png";
+        writePngAs(path, c.colorType, c.bitDepth, c.interlaced, uint8_t(c.written >> 24), uint8_t(c.written >> 16),
+                   uint8_t(c.written >> 8), uint8_t(c.written));
+        std::string why;
+        engine::PixelsPtr pixels = engine::decodePicture(path, why);
+        ASSERT_TRUE(pixels) << why;
+        EXPECT_EQ(pixels->format->format, engine::kPictureFormat);
+        EXPECT_EQ(pixels->w, 3);
+        EXPECT_EQ(pixels->h, 2);
+        EXPECT_EQ(firstPixel(pixels.get()), c.read);
+        const auto* last = static_cast<const uint8_t*>(pixels->pixels) + pixels->pitch + 8;
+        EXPECT_EQ(std::memcmp(last, pixels->pixels, 4), 0) << "the last pixel as the first";
+    }
+}
+
+TEST(DecodedPictures, DecodeLaterHandsOverToGetAndForgetsWhatClearDrops) {
+    Folder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(folder / ("later" + std::to_string(i) + ".png"));
+        writePicture(paths.back(), 64 + i, 32, 0x20406080u + uint32_t(i));
+    }
+    std::ofstream(folder / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\n short";
+    paths.push_back(folder / "bad.png");
+
+    engine::DecodedPictures cache;
+    cache.decodeLater(paths);
+    std::string why;
+    for (int i = 0; i < 6; ++i) {
+        auto pixels = cache.get(paths[size_t(i)], why);
+        ASSERT_TRUE(pixels) << why;
+        EXPECT_EQ(pixels->w, 64 + i);
+        EXPECT_EQ(firstPixel(pixels.get()), 0x20406080u + uint32_t(i));
+    }
+    EXPECT_EQ(cache.decodes(), 6u) << "each decoded once, in the background or by get()";
+    EXPECT_FALSE(cache.get(folder / "bad.png", why)) << "a bad file is still refused";
+    EXPECT_FALSE(why.empty());
+    cache.decodeLater(paths);
+    cache.decodeAhead(paths);
+    EXPECT_EQ(cache.decodes(), 6u) << "nothing new to decode";
+
+    // What clear() drops is not handed over afterwards, and a file changed since it was
+    // listed is decoded as it is now.
+    cache.clear();
+    cache.decodeLater(paths);
+    cache.clear();
+    writePicture(paths[0], 10, 10, 0xffffffff);
+    auto changed = cache.get(paths[0], why);
+    ASSERT_TRUE(changed) << why;
+    EXPECT_EQ(changed->w, 10);
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_LE(cache.bytes(), cache.budget());
+}

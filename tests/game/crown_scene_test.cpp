@@ -118,6 +118,7 @@ protected:
         crown->clothEnabled = false;
         crown->rootTimeline->gotoFrameAndPause(1270);
         crown->categoryEnabled.fill(true);
+        for (Node* button : crown->categoryButtons) button->setVisible(true);
     }
     void down(Vec2 p) {
         stage.down(p.x, p.y);
@@ -470,6 +471,22 @@ TEST_F(CrownScene, ANewCrownReplacesTheOldPiecesAndGemsAndStarsLeaveThem) {
         EXPECT_EQ(stand->picture(), crown->itemFolders[size_t(c.pick)] + "1.png");
         EXPECT_TRUE(stand->isShown());
         for (Node* piece : crown->oldPieces) EXPECT_EQ(piece->isVisible(), !c.replaces);
+    }
+}
+
+// The decorating buttons come in with the panel, but show only once they answer: after the
+// ornament has gone onto the crown.
+TEST_F(CrownScene, TheDecoratingButtonsShowOnlyOnceTheyAnswer) {
+    for (Node* button : crown->categoryButtons) EXPECT_FALSE(button->isShown());
+    crown->ornamentEnabled = true;
+    crown->rootTimeline->gotoFrameAndPause(1210);
+    for (Node* button : crown->categoryButtons) EXPECT_FALSE(button->isShown()) << "the ornament still waits";
+    tap(crown->ornament);
+    EXPECT_FALSE(crown->categoryEnabled[0]);
+    stage.seconds(3.3);
+    for (size_t j = 0; j < crown->categoryButtons.size(); ++j) {
+        EXPECT_TRUE(crown->categoryEnabled[j]);
+        EXPECT_TRUE(crown->categoryButtons[j]->isShown());
     }
 }
 

@@ -27,7 +27,7 @@ std::string endOf(int level) {
     switch (level) {
     case 4: return "GamePlaySceneTailorShop";   // make-up is left by its next button
     case 6: return "GamePlaySceneCrownMaking";  // so is dress-up
-    case 10: return "MainMenu";                 // the party's photo, then home
+    case 10: return "GamePlaySceneSelection";   // the party anew after its photo, then its home
     default: return "LevelUp";
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/menu.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
+#include "game/gate_stage.h"
 #include "game/promotion_stage.h"
 #include "promotion/exitMenu.h"
 
@@ -187,6 +188,7 @@ TEST(ExitMenu, TheDownloadedDialogShowsTheTilesOfARandomRowAndOpensTheirApps) {
         EXPECT_EQ(d.menu->appTile2->region(), (engine::Rect{200, 200.0f * row, 200, 200}));
         tapOn(stage, seed % 2 ? d.menu->appTile1 : d.menu->appTile2);
         EXPECT_FALSE(d.menu->dialogShown);
+        EXPECT_TRUE(test::passGate(stage));
         std::string expected = d.menu->appIds[size_t(row * 2 + (seed % 2 ? 0 : 1))];
         EXPECT_EQ(openedUrls(stage).back(), store + expected);
         stage.frames(20);
@@ -196,6 +198,7 @@ TEST(ExitMenu, TheDownloadedDialogShowsTheTilesOfARandomRowAndOpensTheirApps) {
     back(stage);
     stage.frames(20);
     tapOn(stage, d.menu->rateButton);
+    EXPECT_TRUE(test::passGate(stage));
     EXPECT_EQ(openedUrls(stage).back(), store + "com.OrvelWorks.GlimmerbrookStories");
     EXPECT_TRUE(stage.eventsOf("missing").empty());
 }

@@ -5,6 +5,7 @@
 
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "game/gate_stage.h"
 #include "game/promotion_stage.h"
 #include "promotion/mainAd.h"
 
@@ -159,6 +160,8 @@ TEST(MainAd, TouchesOnThePagesOpenTheirStorePagesAndCloseThem) {
     EXPECT_EQ(menu->heard, 0) << "the menu under the picture does not hear it";
     EXPECT_TRUE(stage.urlsOf("url").empty());
     stage.frames(16);
+    EXPECT_TRUE(stage.urlsOf("url").empty()) << "not before a grown-up has answered";
+    EXPECT_TRUE(test::passGate(stage));
     EXPECT_EQ(stage.urlsOf("url"), std::vector<std::string>{kStore + "com.example.castle"});
     EXPECT_FALSE(stage.flag(keys::isAdShowing));
     stage.frames(20);
@@ -167,6 +170,7 @@ TEST(MainAd, TouchesOnThePagesOpenTheirStorePagesAndCloseThem) {
     // The new-apps picture opens the app of the tile on show.
     int tile = p.newAppsTile;
     tapOn(stage, p.newAppsPicture);
+    EXPECT_TRUE(test::passGate(stage));
     EXPECT_EQ(stage.urlsOf("url").back(), kStore + p.newAppIds[size_t(tile)]);
     EXPECT_EQ(menu->heard, 1);
     stage.frames(16);
@@ -186,6 +190,7 @@ TEST(MainAd, TouchesOnThePagesOpenTheirStorePagesAndCloseThem) {
         int heardBefore = menu->heard;
         tapOn(stage, target);
         EXPECT_EQ(menu->heard, heardBefore) << "the sheet covers the menu";
+        EXPECT_EQ(test::passGate(stage), target == p.privacyLink);
         EXPECT_FALSE(p.privacyShown);
         EXPECT_TRUE(p.privacyButton->isVisible());
         stage.frames(30);
@@ -356,12 +361,14 @@ TEST(MainAd, TheMainMenusExitDialogAnswersItsButtonsAndCoversTheMenu) {
     tapOn(stage, p.rateButton);
     EXPECT_EQ(menu->heard, 0) << "a touch on the open dialog does not reach the menu's buttons below";
     EXPECT_FALSE(p.exitShown);
-    EXPECT_EQ(stage.urlsOf("url").back(), kStore + "com.OrvelWorks.GlimmerbrookStories");
     EXPECT_EQ(stage.sentNames(), std::vector<std::string>{"hideAd"});
+    EXPECT_TRUE(test::passGate(stage));
+    EXPECT_EQ(stage.urlsOf("url").back(), kStore + "com.OrvelWorks.GlimmerbrookStories");
     stage.frames(30);
     back(stage);
     stage.frames(30);
     tapOn(stage, p.appTile2);
+    EXPECT_TRUE(test::passGate(stage));
     EXPECT_EQ(stage.urlsOf("url").back(), kStore + p.appIds[p.tileRow == 0 ? 1 : 3]);
     stage.frames(30);
     back(stage);

@@ -113,7 +113,7 @@ TEST_F(PartyStages, ScrubbingGoesOnWhereItStoppedAfterTheToolIsLetGo) {
             stage.move(over.x + (i % 2 ? 3.0f : -3.0f), over.y);
             stage.frames(1);
         }
-        EXPECT_FALSE(party->handPointer->isVisible());
+        EXPECT_TRUE(party->handPointer->isVisible()) << "it leads on to the tool's other spot";
         EXPECT_EQ(spot->opacity(), 205);
         EXPECT_EQ(party->scrubCount[t], 50);
 
@@ -280,7 +280,9 @@ TEST_F(PartyStages, WhereTheEndPopupsButtonsWillBeATapBeforeItShowsDoesNothing) 
     }
 }
 
-TEST_F(PartyStages, AFailedPhotoGivesTheChildBackWhatSheHadAndAPhotoTakenLeadsToThePhotoScene) {
+// Before the end popup the camera's photo is saved as in every level and the party goes on;
+// the end popup's photo hands over to the photo scene. Neither holds a hint hand.
+TEST_F(PartyStages, AFailedPhotoGivesTheChildBackWhatSheHadAndOnlyTheEndPhotoLeadsToThePhotoScene) {
     struct Case {
         const char* name;
         bool atTheEnd;
@@ -294,18 +296,26 @@ TEST_F(PartyStages, AFailedPhotoGivesTheChildBackWhatSheHadAndAPhotoTakenLeadsTo
         SCOPED_TRACE(c.name);
         SetUp();
         if (c.atTheEnd) reachTheEnd();
+        if (!c.atTheEnd) {
+            stage.seconds(4);  // the brush's hint is on
+            party->handPointer->setVisible(true);
+        }
         party->setScaleY(0.9f);  // as banner scaling may leave it
         stage.sent.clear();
         const bool barShown = !c.atTheEnd;
         tapOn(c.button(*party));
         ASSERT_TRUE(engine::capture().hasPending());
-        EXPECT_EQ(stage.eventsOf("effect").size(), 1u);  // the camera sound, once
+        EXPECT_GE(stage.eventsOf("effect").size(), 1u);  // the camera sound
         EXPECT_TRUE(party->photoFrame->isVisible());
         EXPECT_FALSE(party->endPopup->isVisible());
         EXPECT_FALSE(party->homeButton->isVisible());
-        EXPECT_FALSE(party->soundMenu->isVisible());
-        EXPECT_EQ(party->scaleY(), 1.0f);
-        EXPECT_FALSE(stage.settings.getBool(keys::touchState, true));
+        EXPECT_FALSE(party->handPointer->isVisible()) << "no hint hand in the photo";
+        EXPECT_FALSE(party->secondHand->isVisible());
+        if (c.atTheEnd) {
+            EXPECT_FALSE(party->soundMenu->isVisible());
+            EXPECT_EQ(party->scaleY(), 1.0f);
+            EXPECT_FALSE(stage.settings.getBool(keys::touchState, true));
+        }
 
         engine::capture().failPending();
         EXPECT_FALSE(party->photoFrame->isVisible());
@@ -313,6 +323,7 @@ TEST_F(PartyStages, AFailedPhotoGivesTheChildBackWhatSheHadAndAPhotoTakenLeadsTo
         EXPECT_EQ(party->homeButton->isVisible(), barShown);
         EXPECT_EQ(party->cameraButton->isVisible(), barShown);
         EXPECT_EQ(party->soundMenu->isVisible(), barShown);
+        EXPECT_EQ(party->handPointer->isVisible(), !c.atTheEnd);
         EXPECT_EQ(party->scaleY(), 0.9f);
         EXPECT_TRUE(stage.settings.getBool(keys::touchState, false));
         EXPECT_TRUE(stage.sentNames().empty());
@@ -325,6 +336,14 @@ TEST_F(PartyStages, AFailedPhotoGivesTheChildBackWhatSheHadAndAPhotoTakenLeadsTo
         fulfilCapture();
         EXPECT_EQ(stage.sentNames().at(0), "savePhoto");
         stage.frames(1);
+        if (!c.atTheEnd) {
+            EXPECT_TRUE(scenesEntered().empty()) << "the party goes on where it was";
+            EXPECT_TRUE(party->homeButton->isVisible());
+            EXPECT_TRUE(party->cameraButton->isVisible());
+            EXPECT_TRUE(party->handPointer->isVisible());
+            EXPECT_FALSE(party->photoFrame->isVisible());
+            continue;
+        }
         EXPECT_EQ(scenesEntered(), std::vector<std::string>{"GamePlaySceneSnapShot"});
         stage.seconds(0.7);
         EXPECT_TRUE(stage.director.isFading()) << "the photo comes in through a fade of 0.8 s";

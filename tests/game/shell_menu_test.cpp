@@ -11,6 +11,7 @@
 #include "app/scenes.h"
 #include "engine/launch.h"
 #include "game/game_stage.h"
+#include "game/gate_stage.h"
 #include "shell/MainMenu.h"
 
 namespace {
@@ -119,10 +120,12 @@ TEST(ShellMenu, MoreOpensThePublishersStorePageAndTheMenuStays) {
     m.stage.seconds(2);
     engine::Vec2 more = centre(m.menu->moreButton);
     m.stage.tap(more.x, more.y);
+    EXPECT_EQ(m.count("effect", "file", "sounds/selection.mp3"), 1);
+    EXPECT_TRUE(m.stage.eventsOf("url").empty()) << "not before a grown-up has answered";
+    EXPECT_TRUE(test::passGate(m.stage));
     auto urls = m.stage.eventsOf("url");
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0]["url"], "market://search?q=pub:Orvel+Works");
-    EXPECT_EQ(m.count("effect", "file", "sounds/selection.mp3"), 1);
     m.stage.seconds(2);
     EXPECT_EQ(m.stage.director.runningScene()->traceName(), "MainMenu");
     EXPECT_TRUE(m.stage.settings.getBool(keys::touchState, false));

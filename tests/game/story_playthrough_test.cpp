@@ -35,11 +35,10 @@ const std::vector<std::string> kStoryScenes = {
     "GamePlaySceneNeckleMaking",
     "GamePlaySceneFoodMaking",
     "GamePlaySceneParty",
-    // the party's photo, replay into a new party, its photo again, and home
+    // the party's photo, replay into a new party, a photo that keeps it going, and home
     "GamePlaySceneSnapShot",
     "GamePlaySceneParty",
-    "GamePlaySceneSnapShot",
-    "MainMenu",
+    "GamePlaySceneSelection",
 };
 
 // The events from one scene's `scene` event up to the next one's.
@@ -144,13 +143,14 @@ void everyPhotoIsWrittenAndTheActivitiesHandTheirsToTheShell(const Story& story)
             EXPECT_EQ(list[k]["ok"], true);
             EXPECT_EQ(list[k]["file"], story.photoFile());
             if (s.scene == "GamePlaySceneParty") {
-                // The party's photo is shown by the photo scene, which comes on next.
+                // The end popup's photo is shown by the photo scene, which comes on next; the
+                // camera's photo before it is saved as in every level, and the party goes on.
                 ++partyPhotos;
                 ASSERT_LT(i + 1, story.parts.size());
-                EXPECT_EQ(story.parts[i + 1].scene, "GamePlaySceneSnapShot");
-                continue;
+                EXPECT_EQ(story.parts[i + 1].scene, partyPhotos == 1 ? "GamePlaySceneSnapShot" : "GamePlaySceneSelection");
+            } else {
+                ++activityPhotos;
             }
-            ++activityPhotos;
             bool sent = false;
             for (size_t j = k + 1; j < list.size() && list[j]["ev"] != "capture" && !sent; ++j)
                 sent = list[j]["ev"] == "send" && list[j]["name"] == "savePhoto";
@@ -186,7 +186,7 @@ void theStoredSettingsAtTheEndAreTheLastWrittenAndPointTheMapAtTheFirstLevel(con
     };
     engine::Settings stored(story.run.data().string());
     ASSERT_TRUE(stored.persistent());
-    // Home from the photo scene leads to the main menu, which points the map at the invitation.
+    // The party's home points the map at the invitation.
     EXPECT_EQ(lastWritten("HandPointerPosition"), 0);
     EXPECT_EQ(stored.getInt("HandPointerPosition", -1), 0);
     struct Flag {
@@ -194,7 +194,7 @@ void theStoredSettingsAtTheEndAreTheLastWrittenAndPointTheMapAtTheFirstLevel(con
         bool value;
     };
     for (Flag f : {Flag{"soundState", true}, Flag{"effectState", true}, Flag{"touchState", true},
-                   Flag{"isOnMain", true}, Flag{"bannerAllowed", true}}) {
+                   Flag{"isOnMain", false}, Flag{"bannerAllowed", true}}) {
         SCOPED_TRACE(f.key);
         EXPECT_EQ(lastWritten(f.key), f.value);
         EXPECT_EQ(stored.getBool(f.key, !f.value), f.value);

@@ -1,8 +1,10 @@
 // What a child is asked to touch, measured while each level's script plays it: every node
 // a tap, press, drag or rub begins on is shown, lies on the screen, is at least 64 x 64
 // design pixels, is what the screen shows at its centre (no other picture over it), and
-// keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row);
-// where a drag or rub goes is shown and on the screen.
+// keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row),
+// and, where a hint hand shows, is what its fingertip lands on; where a drag or rub goes
+// is shown and on the screen; and no control on show (the camera, a grid's category
+// buttons) is dead at that moment, unless it is dimmed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,7 +18,10 @@
 
 #include <SDL.h>
 
+#include "activities/ActivityScene.h"
+#include "app/keys.h"
 #include "engine/director.h"
+#include "engine/settings.h"
 #include "engine/sprite.h"
 #include "engine/visit.h"
 #include "host/headless.h"
@@ -131,6 +136,8 @@ public:
             report(where, "is covered at its centre by " + top->name() + " (" +
                               static_cast<engine::Sprite*>(top)->picture() + ")");
         checkNeighbours(node, where, box);
+        checkHand(*scene, node, where, box);
+        checkControls(*scene, where);
     }
 
     // A neighbour counts where the child is still to touch it: a gift's bow, done and laid
@@ -157,6 +164,57 @@ private:
                 nearby_.emplace_back(sibling.get(), touches_,
                                      where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
         }
+    }
+
+    // A hint hand on show points at what the child touches next: its fingertip (where its
+    // tap ring shows) lands on the target.
+    void checkHand(Node& scene, Node& target, const std::string& where, const Rect& box) {
+        std::vector<Node*> hands;
+        collectHands(&scene, hands);
+        if (hands.empty()) return;
+        const float reach = 12;
+        auto under = [&](const Rect& b, engine::Vec2 tip) {
+            return tip.x >= b.minX() - reach && tip.x <= b.maxX() + reach && tip.y >= b.minY() - reach &&
+                   tip.y <= b.maxY() + reach;
+        };
+        for (Node* ring : hands) {
+            const Rect r = ring->worldBoundingBox();
+            const engine::Vec2 tip{r.midX(), r.midY()};
+            if (under(box, tip)) return;
+            // One choice among the cells of a grid: the hand shows one of them.
+            if (target.parent())
+                for (auto& sibling : target.parent()->children())
+                    if (sibling->isShown() && under(sibling->worldBoundingBox(), tip)) return;
+        }
+        const Rect r = hands.front()->worldBoundingBox();
+        report(where, "is not where the hint hand points (" + std::to_string(int(r.midX())) + ", " +
+                          std::to_string(int(r.midY())) + ")");
+    }
+
+    // Whenever the child may touch, every control on show answers, or is dimmed.
+    void checkControls(Node& scene, const std::string& where) {
+        auto& store = engine::settings();
+        if (!store.getBool(keys::touchState, true) || store.getBool(keys::isOnLoading, false)) return;
+        for (auto& child : scene.children()) {
+            auto* activity = dynamic_cast<ActivityScene*>(child.get());
+            if (!activity || activity->busy || activity->childByName("LevelUp")) continue;
+            for (Node* dead : activity->deadControls())
+                report(where, "while " + dead->name() + " (" + pictureOf(*dead) + ") shows but does not answer");
+        }
+    }
+
+    static std::string pictureOf(const Node& n) {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(&n);
+        return sprite ? sprite->picture() : std::string("node");
+    }
+
+    static void collectHands(Node* node, std::vector<Node*>& out) {
+        if (!node->isVisible()) return;
+        if (node->name() == "tapRing" && node->isShown()) {
+            Node* hand = node->parent() ? node->parent()->childByName("hand") : nullptr;
+            if (hand && hand->isShown() && hand->displayedOpacity() > 0) out.push_back(node);
+        }
+        for (auto& c : node->children()) collectHands(c.get(), out);
     }
 
     void report(const std::string& where, const std::string& what) { faults_.insert(where + " " + what); }

@@ -13,7 +13,8 @@ import java.util.List;
  * does, but closing each interstitial from a thread of its own. Writes every message the
  * game sent, one per line, to the messages file. Exit status 1 when a message of the game
  * arrived on another thread than the render loop's. On the way it taps the main menu's
- * more-games button and writes each URL the game opened, one per line, to the URLs file;
+ * more-games button, answers the parental gate as a grown-up would, and writes each URL
+ * the game opened, one per line, to the URLs file;
  * the promotion host it starts with is PROMO_HOST. Then it starts the game a second time in
  * the same JVM, as an app whose activity is made again does, and prints how many
  * messages of the game reached Java in its first seconds.
@@ -35,6 +36,25 @@ public final class ShellCheck extends DesktopShell {
         if (Thread.currentThread() != renderThread) ++wrongThread;
         messages.add(json);
         super.onMessage(json);
+    }
+
+    /**
+     * Taps the three digits the parental gate asks for, as its last "gate_open" trace event
+     * gives them, on its keypad: keys 1 to 5 on the upper row, 6 to 9 and 0 below, 104
+     * design pixels apart (the screen here is the design size, origin top left).
+     */
+    void answerGate(String traceFile) throws java.io.IOException {
+        String asked = null;
+        for (String line : java.nio.file.Files.readAllLines(java.nio.file.Paths.get(traceFile), StandardCharsets.UTF_8)) {
+            int at = line.indexOf("\"asked\":[");
+            if (line.contains("\"gate_open\"") && at >= 0) asked = line.substring(at + 9, line.indexOf(']', at));
+        }
+        if (asked == null) return;
+        for (String d : asked.split(",")) {
+            int digit = Integer.parseInt(d.trim());
+            int slot = digit == 0 ? 9 : digit - 1;
+            tap(480 + (slot % 5 - 2) * 104, 640 - (slot < 5 ? 320 : 212));
+        }
     }
 
     @Override
@@ -70,7 +90,8 @@ public final class ShellCheck extends DesktopShell {
         shell.frames(5);
         AndroidNDKHelper.CPPNativeCallHandler("this is not json");
         shell.frames(340);                  // splash, then the main menu settles
-        shell.tap(878, 84);                 // more games: the store page
+        shell.tap(878, 84);                 // more games: the parental gate first
+        shell.answerGate(args[2]);          // a grown-up answers: the store page
         shell.tap(480, 468);                // Play
         shell.frames(150);                  // the map zooms in
         shell.tap(232, 458);                // the first level's badge

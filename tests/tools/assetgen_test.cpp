@@ -425,12 +425,12 @@ TEST(AssetgenProjectManifest, NamesThePicturesAndSoundsTheGameAsksFor) {
         {"butterfly/100.png", "100x100"},
         {"levelupNumebrs/1.png", "96x96"},
         {"levelupNumebrs/10.png", "96x96"},
-        {"HairColour/0/1.png", "200x240"},
+        {"HairColour/0/1.png", "240x290"},
         {"HairColour/2/Small/6.png", "64x64"},
         {"MakeUp/AppledItem1/Small/1.png", "100x100"},
         {"MakeUp/AppledItem4/12.png", "200x44"},
         {"DressUp/AppledItem4/Small/12.png", "100x100"},
-        {"DressUp/DressDown/12.png", "200x140"},
+        {"DressUp/DressDown/12.png", "194x233"},
         {"TailorDress/Appleditem3/Small/6.png", "100x100"},
         {"CrownDeco/Appleditem3/6.png", "140x110"},
         {"NeckleMaking/Appleditem7/Small/6.png", "100x100"},
@@ -465,6 +465,132 @@ TEST(AssetgenProjectManifest, BuildTreeHoldsTheWholePack) {
     std::map<std::string, std::string> listed = listProjectManifest(run);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& [name, size] : listed) EXPECT_TRUE(fs::exists(generated / name)) << name;
+}
+
+// --- pictures drawn from SVG art -------------------------------------------------------
+
+// A drawing of 100 x 100 units: a square at (10, 10) to (30, 30) and a disc at (70, 70).
+const char* const kArt = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+  <style>.paint { fill: #ff0000; } .disc { fill: #0000ff; }</style>
+  <rect id="square" class="paint" x="10" y="10" width="20" height="20"/>
+  <circle id="disc" class="disc" cx="70" cy="70" r="10"/>
+</svg>)";
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel pixelAt(const fs::path& file, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return {-1, -1, -1, -1};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    Pixel pixel{p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(rgba);
+    return pixel;
+}
+
+// A manifest beside an art folder holding `art` as art/sheet.svg.
+struct ArtFixture {
+    TempDir dir;
+    fs::path manifest = dir / "manifest.json";
+    explicit ArtFixture(const std::string& assets, const std::string& art = kArt) {
+        fs::create_directories(dir / "art");
+        std::ofstream(dir / "art" / "sheet.svg") << art;
+        std::ofstream(manifest) << R"({"scenes": [{"scene": "Art", "assets": [)" + assets + "]}]}";
+    }
+    Outcome generate() { return runGenerator({manifest.string(), (dir / "out").string()}); }
+};
+
+TEST(AssetgenSvg, PartsAreCutOutAroundTheirPointAtTheirScale) {
+    ArtFixture art(R"(
+      {"name": "whole.png", "size": [50, 50], "svg": "sheet.svg"},
+      {"name": "square.png", "size": [40, 40], "svg": "sheet.svg", "parts": "square", "at": [20, 20], "scale": 2},
+      {"name": "green/{i}.png", "range": [1, 2], "size": [20, 20], "svg": "sheet.svg", "parts": "square", "at": [20, 20],
+       "style": [".paint { fill: #00ff00 !important; }", ".paint { fill: #ffff00 !important; }"]},
+      {"name": "dotted.png", "size": [40, 40], "svg": "sheet.svg", "parts": "square", "at": [20, 20], "scale": 2,
+       "layers": [{"shape": "circle", "color": "#000000", "box": [0.4, 0.4, 0.2, 0.2]}]},
+      {"name": "carded.png", "size": [50, 50], "svg": "sheet.svg", "under": [{"shape": "rect", "color": "#00ff00"}]})");
+    Outcome run = art.generate();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path out = art.dir / "out";
+    struct Case {
+        const char* file;
+        int x, y;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"whole.png", 10, 10, {255, 0, 0, 255}},   // the whole drawing at half size
+        {"whole.png", 35, 35, {0, 0, 255, 255}},
+        {"whole.png", 25, 10, {0, 0, 0, 0}},
+        {"square.png", 1, 1, {255, 0, 0, 255}},    // the square fills its picture edge to edge
+        {"square.png", 38, 38, {255, 0, 0, 255}},
+        {"green/1.png", 10, 10, {0, 255, 0, 255}}, // each number's stylesheet over the drawing's own
+        {"green/2.png", 10, 10, {255, 255, 0, 255}},
+        {"dotted.png", 20, 20, {0, 0, 0, 255}},    // layers go over the art
+        {"dotted.png", 4, 4, {255, 0, 0, 255}},
+        {"carded.png", 25, 10, {0, 255, 0, 255}},  // "under" layers go beneath it
+        {"carded.png", 10, 10, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        Pixel p = pixelAt(out / c.file, c.x, c.y);
+        EXPECT_NEAR(p.r, c.expected.r, 2);
+        EXPECT_NEAR(p.g, c.expected.g, 2);
+        EXPECT_NEAR(p.b, c.expected.b, 2);
+        EXPECT_NEAR(p.a, c.expected.a, 2);
+    }
+    // The part leaves the rest of the drawing out.
+    EXPECT_EQ(pixelAt(out / "square.png", 20, 20).b, 0);
+}
+
+TEST(AssetgenSvg, BadArtStopsTheBuildNamingTheFileAndTheReason) {
+    const std::string ok = R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg"})";
+    struct Case {
+        const char* label;
+        std::string assets, art;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"does not parse", ok, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect", "sheet.svg: "},
+        {"no viewBox", ok, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>", "needs a viewBox"},
+        {"unknown part", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "parts": "square nose"})", kArt,
+         "no element with id \"nose\""},
+        {"missing file", R"({"name": "b.png", "size": [10, 10], "svg": "other.svg"}, )" + ok, kArt, "other.svg"},
+        {"outside the art folder", R"({"name": "a.png", "size": [10, 10], "svg": "../sheet.svg"})", kArt,
+         "inside the art folder"},
+        {"not an SVG", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.png"})", kArt, "must name a .svg file"},
+        {"a drawing no picture uses", R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect"}]})", kArt,
+         "no picture of the manifest is drawn from it"},
+        {"art keys without art", R"({"name": "a.png", "size": [10, 10], "parts": "square", "layers": [{"shape": "rect"}]})",
+         kArt, "belongs to a picture drawn from an \"svg\""},
+        {"a card under nothing", R"({"name": "a.png", "size": [10, 10], "under": [{"shape": "rect"}], "layers": [{"shape": "rect"}]})",
+         kArt, "belongs to a picture drawn from an \"svg\""},
+        {"scale without a point", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "scale": 2})", kArt,
+         "\"scale\" needs \"at\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ArtFixture art(c.assets, c.art);
+        Outcome run = art.generate();
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(filesUnder(art.dir / "out").empty()) << "nothing is written for bad art";
+    }
+    // A part saved hidden, or cut out away from where it is drawn, is found as it is drawn.
+    for (const char* assets : {R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "parts": "gone"})",
+                               R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "parts": "square", "at": [90, 10]})"}) {
+        SCOPED_TRACE(assets);
+        std::string art = kArt;
+        art.replace(art.find("</svg>"), 6, R"(<rect id="gone" style="display:none" width="100" height="100"/></svg>)");
+        ArtFixture fixture(assets, art);
+        Outcome run = fixture.generate();
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_NE(run.err.find("draws nothing inside the picture"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(fixture.dir / "out" / "a.png"));
+    }
 }
 
 }  // namespace

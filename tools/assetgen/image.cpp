@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <png.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 namespace assetgen {
 namespace {
+
+// libpng's errors jump back to the write, which reports the message.
+[[noreturn]] void pngFailed(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "libpng failed";
+    png_longjmp(png, 1);
+}
 
 // Converts to RGBA32 (bytes R, G, B, A in memory) so pixels can be read directly.
 SDL_Surface* asRgba32(SDL_Surface* surface) {
@@ -57,31 +69,6 @@ Image imageFromSurface(SDL_Surface* surface) {
         }
     }
     SDL_FreeSurface(rgba);
-    return image;
-}
-
-Image downsample(SDL_Surface* surface, int factor) {
-    Image image(surface->w / factor, surface->h / factor);
-    const float norm = 1.0f / (255.0f * static_cast<float>(factor * factor));
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            float sum[4] = {0, 0, 0, 0};
-            for (int sy = 0; sy < factor; ++sy) {
-                const auto* row = static_cast<const Uint8*>(surface->pixels) +
-                                  (y * factor + sy) * surface->pitch + x * factor * 4;
-                for (int sx = 0; sx < factor; ++sx) {
-                    const Uint8* p = row + sx * 4;
-                    float a = p[3] / 255.0f;
-                    sum[0] += p[0] * a;
-                    sum[1] += p[1] * a;
-                    sum[2] += p[2] * a;
-                    sum[3] += p[3];
-                }
-            }
-            float* out = image.at(x, y);
-            for (int c = 0; c < 4; ++c) out[c] = sum[c] * norm;
-        }
-    }
     return image;
 }
 
@@ -163,26 +150,44 @@ void rotateHue(Image& image, float degrees) {
     }
 }
 
+// The pack's pictures are stored for the game to decode fast rather than small: no row
+// filters and zlib level 3 decode about six times faster than libpng's defaults (adaptive
+// filters, level 6), for files some 15 % larger.
 std::string savePng(const Image& image, const std::filesystem::path& path) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return SDL_GetError();
+    std::vector<png_byte> pixels(std::size_t(image.width) * std::size_t(image.height) * 4);
     for (int y = 0; y < image.height; ++y) {
-        auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+        png_byte* row = pixels.data() + std::size_t(y) * std::size_t(image.width) * 4;
         for (int x = 0; x < image.width; ++x) {
             const float* p = image.at(x, y);
             float a = std::clamp(p[3], 0.0f, 1.0f);
-            Uint8* out = row + x * 4;
+            png_byte* out = row + x * 4;
             for (int c = 0; c < 3; ++c) {
                 float straight = a > 0 ? p[c] / a : 0.0f;
-                out[c] = static_cast<Uint8>(std::lround(std::clamp(straight, 0.0f, 1.0f) * 255.0f));
+                out[c] = static_cast<png_byte>(std::lround(std::clamp(straight, 0.0f, 1.0f) * 255.0f));
             }
-            out[3] = static_cast<Uint8>(std::lround(a * 255.0f));
+            out[3] = static_cast<png_byte>(std::lround(a * 255.0f));
         }
     }
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file) return "cannot write " + path.string();
     std::string error;
-    if (IMG_SavePNG(surface, path.string().c_str()) != 0) error = IMG_GetError();
-    SDL_FreeSurface(surface);
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngFailed, nullptr);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info) {
+        error = "out of memory";
+    } else if (setjmp(png_jmpbuf(writer)) == 0) {
+        png_init_io(writer, file);
+        png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(writer, 3);
+        png_set_IHDR(writer, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(writer, info);
+        for (int y = 0; y < image.height; ++y)
+            png_write_row(writer, pixels.data() + std::size_t(y) * std::size_t(image.width) * 4);
+        png_write_end(writer, info);
+    }
+    png_destroy_write_struct(&writer, &info);
+    if (std::fclose(file) != 0 && error.empty()) error = "cannot write " + path.string();
     return error;
 }
 

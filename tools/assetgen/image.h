@@ -23,10 +23,6 @@ struct Image {
 // Copies any SDL surface (straight alpha) into an Image.
 Image imageFromSurface(SDL_Surface* surface);
 
-// Averages each factor x factor block of a straight-alpha RGBA32 surface (supersampled
-// drawing) into one pixel of the result.
-Image downsample(SDL_Surface* surface, int factor);
-
 // Area-weighted scaling to any size.
 Image resize(const Image& source, int width, int height);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "tools/assetgen/manifest.h"
 #include "tools/assetgen/picture.h"
 #include "tools/assetgen/sound.h"
+#include "tools/assetgen/svg.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -84,6 +86,9 @@ void list(const Manifest& manifest) {
     for (const SoundDesc& s : manifest.sounds) std::printf("%s %.2fs\n", s.name.c_str(), s.duration);
 }
 
+// The drawings sit in art/ beside the manifest.
+fs::path artFolder(const std::string& manifest) { return fs::path(manifest).parent_path() / "art"; }
+
 bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -94,7 +99,9 @@ bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
 // anything is written.
 bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string& manifestPath) {
     for (const PictureDesc& picture : manifest.pictures) {
-        for (const Layer& layer : picture.layers) {
+        std::vector<Layer> all = picture.under;
+        all.insert(all.end(), picture.layers.begin(), picture.layers.end());
+        for (const Layer& layer : all) {
             if (layer.kind == LayerKind::Shape) continue;
             bool emoji = layer.kind == LayerKind::Emoji;
             const std::string& what = emoji ? layer.emoji : layer.text;
@@ -103,6 +110,31 @@ bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string&
                       << "\": the font has no glyph for \"" << what << "\"\n";
             return false;
         }
+    }
+    return true;
+}
+
+// Every drawing the manifest names must read and hold its parts, and every drawing of
+// the art folder must be used by some picture (one left over is a name the game does
+// not know).
+bool artChecks(const Manifest& manifest, SvgLibrary& art) {
+    std::set<std::string> used;
+    for (const PictureDesc& picture : manifest.pictures) {
+        if (!picture.svg) continue;
+        used.insert(picture.svg->file);
+        std::string error = art.check(*picture.svg);
+        if (error.empty()) continue;
+        std::cerr << "assetgen: error: " << error << " (picture \"" << picture.name << "\")\n";
+        return false;
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(art.folder(), ec)) {
+        if (entry.path().extension() != ".svg") continue;
+        std::string file = fs::relative(entry.path(), art.folder()).generic_string();
+        if (used.count(file)) continue;
+        std::cerr << "assetgen: error: " << entry.path().string()
+                  << ": no picture of the manifest is drawn from it\n";
+        return false;
     }
     return true;
 }
@@ -119,6 +151,8 @@ int generate(const Manifest& manifest, const Options& options) {
     }
 
     if (!fontsCover(manifest, fonts, options.manifest)) return 1;
+    SvgLibrary art(artFolder(options.manifest));
+    if (!artChecks(manifest, art)) return 1;
 
     const fs::path out = options.output;
     std::error_code ec;
@@ -130,7 +164,7 @@ int generate(const Manifest& manifest, const Options& options) {
         const fs::path path = out / picture.name;
         fs::create_directories(path.parent_path(), ec);
         std::string error;
-        Image image = drawPicture(picture, fonts, error);
+        Image image = drawPicture(picture, fonts, art, error);
         if (!error.empty()) return writeError(picture.name, error);
         error = savePng(image, path);
         if (!error.empty()) return writeError(picture.name, error);

@@ -212,9 +212,33 @@ Layer parseLayer(const Reader& in, const std::string& pictureName, const Index& 
     return layer;
 }
 
+bool endsWith(const std::string& s, const std::string& tail);
+
+SvgArt parseSvgArt(const Reader& in, const Where& where) {
+    SvgArt art;
+    art.file = in.string("svg");
+    if (!endsWith(art.file, ".svg") || !isSafeAssetName(art.file))
+        fail(where, "\"svg\" must name a .svg file inside the art folder, not " + quote(art.file));
+    if (in.has("parts")) {
+        std::istringstream ids(in.string("parts"));
+        for (std::string id; ids >> id;) art.parts.push_back(id);
+        if (art.parts.empty()) fail(where, "\"parts\" must name at least one element id");
+    }
+    if (in.has("at")) {
+        const Json& at = in.raw("at");
+        if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number())
+            fail(where, "\"at\" must be [x, y] in the drawing's units");
+        art.at = std::pair{at[0].get<float>(), at[1].get<float>()};
+    }
+    art.scale = static_cast<float>(in.number("scale", 1, 0.01, 100));
+    if (in.has("scale") && !art.at) fail(where, "\"scale\" needs \"at\", the point in the middle");
+    if (in.has("style")) art.style = in.string("style");
+    return art;
+}
+
 PictureDesc parsePicture(const Reader& in, const std::string& name, const Index& index,
                          Where& where) {
-    in.allowOnly({"name", "range", "note", "size", "layers"});
+    in.allowOnly({"name", "range", "note", "size", "under", "layers", "svg", "parts", "at", "scale", "style"});
     PictureDesc picture;
     picture.name = name;
     if (!in.has("size")) fail(where, "a picture needs \"size\": [width, height]");
@@ -227,8 +251,24 @@ PictureDesc parsePicture(const Reader& in, const std::string& name, const Index&
     if (picture.width < 1 || picture.height < 1 || picture.width > 4096 || picture.height > 4096)
         fail(where, "\"size\" must be between 1 and 4096 pixels each way");
 
+    if (in.has("svg")) {
+        picture.svg = parseSvgArt(in, where);
+    } else {
+        for (const char* key : {"parts", "at", "scale", "style", "under"})
+            if (in.has(key)) fail(where, quote(key) + " belongs to a picture drawn from an \"svg\"");
+    }
+    if (in.has("under")) {
+        const Json& under = in.raw("under");
+        if (!under.is_array() || under.empty()) fail(where, "\"under\" must be a non-empty list of layers");
+        for (std::size_t i = 0; i < under.size(); ++i) {
+            where.layer = "under layer " + std::to_string(i + 1);
+            picture.under.push_back(parseLayer(Reader(under[i], where, index.position), name, index, 100 + i));
+        }
+        where.layer.clear();
+    }
+    if (!in.has("layers") && picture.svg) return picture;
     if (!in.has("layers") || !in.raw("layers").is_array() || in.raw("layers").empty())
-        fail(where, "a picture needs a non-empty \"layers\" list");
+        fail(where, "a picture needs an \"svg\" or a non-empty \"layers\" list");
     const Json& layers = in.raw("layers");
     for (std::size_t i = 0; i < layers.size(); ++i) {
         where.layer = "layer " + std::to_string(i + 1);

@@ -48,9 +48,24 @@ struct Layer {
     std::uint32_t seed = 0;    // bubbles
 };
 
+// Where a picture's art comes from when it is drawn from an SVG of assets/art/: the
+// elements `parts` (ids, drawn in order; all of the drawing when empty) of `file`, with
+// the drawing's point `at` in the middle of the picture and `scale` pixels per unit
+// (without `at`, the whole drawing fills the picture). `style` is CSS laid over the
+// file's own (another colour of hair, skin or dress from the same drawing).
+struct SvgArt {
+    std::string file;  // relative to the art folder
+    std::vector<std::string> parts;
+    std::optional<std::pair<float, float>> at;
+    float scale = 1;
+    std::string style;
+};
+
 struct PictureDesc {
     std::string name;
     int width = 0, height = 0;
+    std::vector<Layer> under;   // drawn first, under the SVG art (a card behind a drawing)
+    std::optional<SvgArt> svg;  // drawn over `under`, under the layers
     std::vector<Layer> layers;
 };
 

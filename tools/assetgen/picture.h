@@ -1,5 +1,6 @@
-// Draws one picture of the manifest: shapes through SDL's software renderer, emoji and
-// labels through SDL_ttf, layered in order on a transparent background.
+// Draws one picture of the manifest: its SVG art, then its layers in order over it (shapes
+// written as SVG, both drawn by librsvg; emoji and labels through SDL_ttf) on a
+// transparent background.
 #pragma once
 
 #include <string>
@@ -7,10 +8,11 @@
 #include "tools/assetgen/fonts.h"
 #include "tools/assetgen/image.h"
 #include "tools/assetgen/manifest.h"
+#include "tools/assetgen/svg.h"
 
 namespace assetgen {
 
 // Returns the picture, or an empty image with `error` set.
-Image drawPicture(const PictureDesc& desc, const Fonts& fonts, std::string& error);
+Image drawPicture(const PictureDesc& desc, const Fonts& fonts, SvgLibrary& art, std::string& error);
 
 }  // namespace assetgen
