@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/capture.h"
 #include "engine/net/network.h"
+#include "engine/render/gles_target.h"
 #include "engine/render/offscreen_target.h"
 #include "host/audio_choice.h"
 #include "host/contact_sheet.h"
@@ -34,7 +35,21 @@ HeadlessHost::HeadlessHost(const Options& options)
 
 HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
 
-bool HeadlessHost::prepare(std::string& error) { return shots_.ready(error) && session_.prepare(error); }
+bool HeadlessHost::prepare(std::string& error) {
+    if (!shots_.ready(error) || !session_.prepare(error)) return false;
+    const Options& o = session_.options();
+    if (o.renderer == RendererKind::Software) {
+        target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+        return true;
+    }
+    auto gles = std::make_unique<engine::GlesTarget>(o.screenWidth, o.screenHeight);
+    if (!gles->ok()) {
+        error = "--renderer gles: " + gles->error();
+        return false;
+    }
+    target_ = std::move(gles);
+    return true;
+}
 
 bool HeadlessHost::start() {
     // Every sound is decoded, as in the window, but no device plays it: a sound that does
@@ -42,7 +57,7 @@ bool HeadlessHost::start() {
     const Options& o = session_.options();
     audio_ = makeAudio(o);
     engine::setAudio(audio_.get());
-    target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+    if (!target_) target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
     session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
     return session_.start();
 }

@@ -13,7 +13,7 @@
 
 namespace engine {
 class Audio;
-class OffscreenTarget;
+class FrameTarget;
 } // namespace engine
 
 namespace host {
@@ -46,7 +46,7 @@ private:
 
     Session session_;
     std::unique_ptr<engine::Audio> audio_;
-    std::unique_ptr<engine::OffscreenTarget> target_;
+    std::unique_ptr<engine::FrameTarget> target_;
     ShotRecorder shots_;
     bool drawn_ = false;
     uint64_t drawnFrame_ = 0;

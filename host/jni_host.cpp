@@ -1,5 +1,6 @@
 // The native calls of the phone's render loop (the Java class GlimmerbrookRenderer): start
-// with the app's folders and the hosts it talks to, one call a frame, the touches, the back key, pause and resume.
+// with the app's folders and the hosts it talks to, one call a frame (drawing into the
+// current GL surface), a new GL surface, the touches, the back key, pause and resume.
 // They all come on the render loop's thread, which becomes the game's thread.
 #include <jni.h>
 
@@ -56,8 +57,10 @@ JNIEXPORT void JNICALL GB_RENDERER(nativeRender)(JNIEnv*, jclass) {
 }
 
 // A new GL context is current (the first, or one made after the surface was lost): what was
-// uploaded to the old one is gone. The phone host draws off-screen, so nothing is owed yet.
-JNIEXPORT void JNICALL GB_RENDERER(nativeSurfaceCreated)(JNIEnv*, jclass) {}
+// uploaded to the old one is gone, so every picture goes up again when next drawn.
+JNIEXPORT void JNICALL GB_RENDERER(nativeSurfaceCreated)(JNIEnv*, jclass) {
+    if (phone) phone->surfaceCreated();
+}
 
 JNIEXPORT void JNICALL GB_RENDERER(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     if (phone) phone->touchDown(id, x, y);

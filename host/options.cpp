@@ -80,6 +80,13 @@ const std::vector<OptionRule>& rules() {
              else return "expected auto or manual, got '" + v + "'";
              return std::string();
          }},
+        {"--renderer", true,
+         [](Options& o, const std::string& v) {
+             if (v == "software") o.renderer = RendererKind::Software;
+             else if (v == "gles") o.renderer = RendererKind::Gles;
+             else return "expected software or gles, got '" + v + "'";
+             return std::string();
+         }},
         {"--start", true,
          [](Options& o, const std::string& v) {
              int n = 0;
@@ -139,6 +146,7 @@ std::string checkCombination(const Options& o) {
     if (!o.contactSheet.empty() && o.shots.empty()) return "--contact-sheet needs --shots DIR";
     // Without --headless, --shots only names the folder that --contact-sheet reads.
     if (!o.headless && !o.shots.empty() && o.contactSheet.empty()) return "--shots works only with --headless";
+    if (!o.headless && o.renderer == RendererKind::Gles) return "--renderer gles draws only with --headless";
     if (o.headless && o.quitAfter >= 0) return "--quit-after works only in the window";
     if (o.headless && o.banner) return "--banner works only in the window (headless, the shell answers as the script says)";
     if (o.headless && o.fullscreen) return *o.fullscreen ? "--fullscreen works only in the window" : "--windowed works only in the window";
@@ -242,6 +250,8 @@ const char* usageText() {
            "  --shell auto|manual   how the stand-in Java shell answers (window: auto, headless: manual)\n"
            "  --shots DIR           headless: a screenshot at every scene change and capture line\n"
            "  --contact-sheet FILE  after the run: one PNG with a thumbnail of every shot in --shots\n"
+           "  --renderer software|gles  headless: draw with SDL's software renderer (default) or\n"
+           "                        OpenGL ES 2 through EGL, as the phone does\n"
            "  --start N             hand over straight to level N (1 to 10)\n"
            "  --quit-after S        window: end cleanly after S seconds\n"
            "  --banner HEIGHT       window: the stand-in shell reports a banner this many pixels high\n"

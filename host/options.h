@@ -12,6 +12,9 @@ enum class ShellMode { Auto, Manual, External };
 // Mixer: SDL2_mixer. Phone: OpenAL Soft and libmpg123, as the phone's native library plays.
 enum class AudioBackend { Mixer, Phone };
 
+// What draws the frames: SDL's software renderer, or OpenGL ES 2 through EGL (the phone's).
+enum class RendererKind { Software, Gles };
+
 struct Options {
     bool headless = false;
     std::string script;       // a file, or "-" for standard input; headless only
@@ -26,6 +29,7 @@ struct Options {
     std::string privacyHost;
     std::optional<ShellMode> shell;  // none: auto in the window, manual headless
     std::string shots;        // headless: folder of screenshots
+    RendererKind renderer = RendererKind::Software;  // headless: what draws the frames
     int startLevel = 0;       // 0: the normal start
     double quitAfter = -1;    // window: end after that many seconds (negative: never)
     std::string contactSheet; // a sheet of every screenshot in the shots folder

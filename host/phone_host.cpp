@@ -1,12 +1,17 @@
 #include "host/phone_host.h"
 
+#include <EGL/egl.h>
+#include <SDL.h>
+
 #include <cstdio>
 #include <tuple>
 
 #include "app/app.h"
 #include "engine/audio/openal_audio.h"
 #include "engine/capture.h"
+#include "engine/render/gles_renderer.h"
 #include "engine/render/offscreen_target.h"
+#include "host/letterbox.h"
 #include "host/session.h"
 
 namespace host {
@@ -15,6 +20,10 @@ struct PhoneHost::State {
     explicit State(const Options& options) : session(options) {}
     Session session;
     engine::OpenAlAudio audio{engine::OpenAlAudio::Output::Device};
+    engine::GlesRenderer gles;
+    // Where the game's screen sits on the GL surface, as of the last frame drawn.
+    Letterbox box;
+    // Only without a GL context (a JVM with no GL view): the photo is drawn here.
     std::unique_ptr<engine::OffscreenTarget> target;
     bool paused = false;
 };
@@ -53,8 +62,6 @@ std::unique_ptr<PhoneHost> PhoneHost::start(const PhoneStart& start, std::string
     auto state = std::make_unique<State>(optionsOf(start));
     if (!state->session.prepare(error)) return nullptr;
     engine::setAudio(&state->audio);
-    const Options& o = state->session.options();
-    state->target = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
     if (!state->session.start()) {
         error = "the game did not start";
         engine::setAudio(nullptr);
@@ -71,20 +78,56 @@ PhoneHost::~PhoneHost() {
 }
 
 void PhoneHost::frame() {
-    if (state_->paused) return;
-    state_->session.frame();
-    // A trace (only written for tests) is read while the game runs: each frame is in it.
-    state_->session.traceWriter().flush();
-    state_->audio.advance(state_->session.director().frameInterval());
-    if (engine::capture().hasPending()) {
-        state_->target->drawFrame(state_->session.director());
+    // A paused game stands still, but the GL view still shows it whenever it asks.
+    if (!state_->paused) {
+        state_->session.frame();
+        // A trace (only written for tests) is read while the game runs: each frame is in it.
+        state_->session.traceWriter().flush();
+        state_->audio.advance(state_->session.director().frameInterval());
+    }
+    draw();
+}
+
+void PhoneHost::draw() {
+    const Options& o = state_->session.options();
+    const engine::Director& director = state_->session.director();
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        if (!engine::capture().hasPending()) return;
+        if (!state_->target) state_->target = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
+        state_->target->drawFrame(director);
         engine::capture().fulfil(state_->target->surface());
+        return;
+    }
+    // The surface the Java side made current; its size may differ from the game's screen.
+    EGLint width = 0, height = 0;
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (surface != EGL_NO_SURFACE) {
+        eglQuerySurface(eglGetCurrentDisplay(), surface, EGL_WIDTH, &width);
+        eglQuerySurface(eglGetCurrentDisplay(), surface, EGL_HEIGHT, &height);
+    }
+    if (width <= 0 || height <= 0) width = o.screenWidth, height = o.screenHeight;
+    Letterbox& box = state_->box;
+    box = Letterbox::fit(width, height, o.screenWidth, o.screenHeight);
+    state_->gles.setScreen(width, height, box.x, box.y, box.w, box.h);
+    state_->gles.drawFrame(director);
+    if (engine::capture().hasPending()) {
+        // The photo is this very frame, read before the Java side swaps it out.
+        SDL_Surface* frame = state_->gles.readPixels();
+        engine::capture().fulfil(frame);
+        if (frame) SDL_FreeSurface(frame);
     }
 }
 
-void PhoneHost::touchDown(int id, float x, float y) { state_->session.director().events().touchBegan(id, {x, y}); }
-void PhoneHost::touchMove(int id, float x, float y) { state_->session.director().events().touchMoved(id, {x, y}); }
-void PhoneHost::touchUp(int id, float x, float y) { state_->session.director().events().touchEnded(id, {x, y}); }
+void PhoneHost::surfaceCreated() { state_->gles.contextLost(); }
+
+engine::Vec2 PhoneHost::toScreen(float x, float y) const {
+    const Letterbox& box = state_->box;
+    return box.w > 0 && box.h > 0 ? box.toScreen(x, y) : engine::Vec2{x, y};
+}
+
+void PhoneHost::touchDown(int id, float x, float y) { state_->session.director().events().touchBegan(id, toScreen(x, y)); }
+void PhoneHost::touchMove(int id, float x, float y) { state_->session.director().events().touchMoved(id, toScreen(x, y)); }
+void PhoneHost::touchUp(int id, float x, float y) { state_->session.director().events().touchEnded(id, toScreen(x, y)); }
 
 void PhoneHost::backKey() {
     auto& events = state_->session.director().events();

@@ -1,10 +1,14 @@
 #pragma once
 // The game as the phone's native library runs it: the app's own render loop calls in once
 // a frame, hands over the touches, the back key and pause/resume, and the real Java shell
-// sits at the far end of the bridge. It draws off-screen, which is what the game's photo
-// reads; on a phone the engine's GL view takes that place.
+// sits at the far end of the bridge. Every frame is drawn with OpenGL ES 2 into the GL
+// surface that the Java side made current on the calling thread, the game's screen
+// letterboxed onto it; the game's photo is read back from that frame. Without a current GL
+// context (a JVM with no GL view) only the photo is drawn, off-screen.
 #include <memory>
 #include <string>
+
+#include "engine/geometry.h"
 
 namespace host {
 
@@ -25,7 +29,10 @@ public:
     static std::unique_ptr<PhoneHost> start(const PhoneStart& start, std::string& error);
     ~PhoneHost();
 
+    // One frame of the game, drawn into the current GL surface.
     void frame();
+    // The GL surface (and its context) was made anew: every picture is uploaded again.
+    void surfaceCreated();
     void touchDown(int id, float x, float y);
     void touchMove(int id, float x, float y);
     void touchUp(int id, float x, float y);
@@ -42,6 +49,9 @@ public:
 private:
     struct State;
     explicit PhoneHost(std::unique_ptr<State> state);
+    void draw();
+    // A touch in the surface's pixels, as a pixel of the game's screen.
+    engine::Vec2 toScreen(float x, float y) const;
     std::unique_ptr<State> state_;
 };
 

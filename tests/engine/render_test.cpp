@@ -1,7 +1,8 @@
 // Frames checked pixel by pixel: where pictures land, how they are tinted and faded, in
 // which order they are drawn, and how the design space fills other screens. Each case runs
-// on SDL's software renderer (the headless host) and on an accelerated one in a hidden
-// window (the window host), which take different paths through the renderer.
+// on SDL's software renderer (the headless host), on an accelerated one in a hidden window
+// (the window host), which take different paths through the renderer, and on the OpenGL
+// ES 2 renderer (the phone) in an EGL pbuffer.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/render/gles_target.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -76,7 +78,7 @@ testing::AssertionResult near(uint32_t got, uint32_t want, int tolerance = 3) {
     return testing::AssertionSuccess();
 }
 
-enum class Backend { Software, Accelerated };
+enum class Backend { Software, Accelerated, Gles };
 
 // An accelerated renderer on a hidden window of SDL's off-screen video driver (OpenGL
 // through EGL), one per size, kept for the whole run: the GL driver cannot be unloaded
@@ -102,6 +104,9 @@ public:
         if (backend == Backend::Software) {
             offscreen_ = std::make_unique<OffscreenTarget>(w, h);
             renderer_ = offscreen_->renderer();
+        } else if (backend == Backend::Gles) {
+            gles_ = std::make_unique<GlesTarget>(w, h);
+            if (gles_->ok()) renderer_ = gles_->renderer();
         } else if (SDL_Renderer* r = acceleratedRenderer(w, h)) {
             own_ = std::make_unique<SdlRenderer>(r);
             renderer_ = own_.get();
@@ -110,14 +115,19 @@ public:
     ~Canvas() {
         if (frame_) SDL_FreeSurface(frame_);
     }
-    SdlRenderer* renderer() const { return renderer_; }
+    Renderer* renderer() const { return renderer_; }
     int width() const { return w_; }
     int height() const { return h_; }
 
     void draw(const Director& d) {
-        renderer_->drawFrame(d);
         if (frame_) SDL_FreeSurface(frame_);
-        frame_ = renderer_->readPixels();
+        if (gles_) {
+            gles_->drawFrame(d);
+            frame_ = gles_->surface() ? SDL_DuplicateSurface(gles_->surface()) : nullptr;
+        } else {
+            static_cast<SdlRenderer*>(renderer_)->drawFrame(d);
+            frame_ = static_cast<SdlRenderer*>(renderer_)->readPixels();
+        }
         ASSERT_NE(frame_, nullptr);
         ASSERT_EQ(frame_->w, w_);
         ASSERT_EQ(frame_->h, h_);
@@ -137,7 +147,8 @@ private:
     int w_, h_;
     std::unique_ptr<OffscreenTarget> offscreen_;
     std::unique_ptr<SdlRenderer> own_;
-    SdlRenderer* renderer_ = nullptr;
+    std::unique_ptr<GlesTarget> gles_;
+    Renderer* renderer_ = nullptr;
     SDL_Surface* frame_ = nullptr;
 };
 
@@ -370,8 +381,12 @@ TEST_P(RenderTest, TrianglesBlendAlphaOrAdditive) {
     EXPECT_TRUE(near(target->at(400, 200), 0x008000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RenderTest, testing::Values(Backend::Software, Backend::Accelerated),
-                         [](const auto& p) { return p.param == Backend::Software ? "Software" : "Accelerated"; });
+INSTANTIATE_TEST_SUITE_P(Backends, RenderTest, testing::Values(Backend::Software, Backend::Accelerated, Backend::Gles),
+                         [](const auto& p) {
+                             return p.param == Backend::Software ? "Software"
+                                    : p.param == Backend::Gles   ? "Gles"
+                                                                 : "Accelerated";
+                         });
 
 // What only the off-screen target does: its own pixels, lifetimes of SDL copies, bad sizes.
 struct OffscreenTest : testing::Test {

@@ -14,6 +14,7 @@ TEST(Options, DefaultsDependOnTheMode) {
     EXPECT_EQ(window.options.screenWidth, 960);
     EXPECT_EQ(window.options.screenHeight, 640);
     EXPECT_FALSE(window.options.seed.has_value());
+    EXPECT_EQ(window.options.renderer, host::RendererKind::Software);
 
     auto headless = parseOptions({"--headless", "--script", "a.script"});
     ASSERT_TRUE(headless.ok()) << headless.error;
@@ -25,7 +26,8 @@ TEST(Options, EveryOptionIsRead) {
     auto p = parseOptions({"--headless", "--script=-", "--assets", "A", "--data", "D", "--trace", "-", "--seed",
                            "18446744073709551615", "--screen", "1280x720", "--promo-host", "promo.example:8080",
                            "--privacy-host", "[::1]:81", "--shell", "auto", "--shots", "S", "--start", "10",
-                           "--contact-sheet", "sheet.png", "--audio-backend", "phone", "--audio-file", "w.wav"});
+                           "--contact-sheet", "sheet.png", "--audio-backend", "phone", "--audio-file", "w.wav",
+                           "--renderer", "gles"});
     ASSERT_TRUE(p.ok()) << p.error;
     const auto& o = p.options;
     EXPECT_EQ(o.script, "-");
@@ -43,6 +45,7 @@ TEST(Options, EveryOptionIsRead) {
     EXPECT_EQ(o.contactSheet, "sheet.png");
     EXPECT_EQ(o.audioBackend, host::AudioBackend::Phone);
     EXPECT_EQ(o.audioFile, "w.wav");
+    EXPECT_EQ(o.renderer, host::RendererKind::Gles);
     EXPECT_TRUE(o.screenGiven);
 }
 
@@ -94,6 +97,8 @@ TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
         {{"--start", "0"}, "--start: expected a level from 1 to 10"},
         {{"--start", "11"}, "--start"},
         {{"--shell", "loud"}, "--shell: expected auto or manual"},
+        {{"--headless", "--script", "a", "--renderer", "vulkan"}, "--renderer: expected software or gles"},
+        {{"--renderer", "gles"}, "--renderer gles draws only with --headless"},
         {{"--promo-host", "http://x/"}, "--promo-host: expected HOST"},
         {{"--promo-host", "x:0"}, "--promo-host"},
         {{"--promo-host", "x:"}, "--promo-host"},

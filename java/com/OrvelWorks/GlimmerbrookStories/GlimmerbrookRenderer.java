@@ -4,7 +4,10 @@ package com.OrvelWorks.GlimmerbrookStories;
  * The native calls of the app's render loop. On a phone the GL surface's renderer makes
  * them on its own thread, which becomes the game's thread: start once with the app's
  * folders, the surface's size in pixels and the hosts the game talks to, then one render
- * call a frame; touches come in the surface's pixels (origin top left).
+ * call a frame, which draws into the GL context current on that thread (the
+ * GLSurfaceView's); touches come in the surface's pixels (origin top left).
+ * onSurfaceCreated calls nativeSurfaceCreated, so that a surface made again after it was
+ * lost gets every picture again.
  */
 public final class GlimmerbrookRenderer {
     static {
