@@ -30,15 +30,15 @@ void ActivityScene::gridFunOut() {
 
 // Item n = itemsPerPage x page + slot of each category, tagged n; its thumbnail is
 // picture n + 1. They start visible inside the grid, which the scene file keeps hidden.
-void ActivityScene::buildGrid(const ItemGridSpec& spec) {
-    gridSpec_ = spec;
+void ActivityScene::buildGrid(const ItemGridSpec& given) {
+    gridSpec_ = given;
     gridOpen = false;
     for (int c = 0; c < categoryCount; ++c)
         for (int p = 0; p < pageCount; ++p)
             for (int s = 0; s < itemsPerPage; ++s) {
                 const int n = itemsPerPage * p + s;
-                auto item = engine::Sprite::create(spec.folders[size_t(c)] + "Small/" + std::to_string(n + 1) + ".png");
-                item->setPosition(spec.slots[size_t(s)]);
+                auto item = engine::Sprite::create(given.folders[size_t(c)] + "Small/" + std::to_string(n + 1) + ".png");
+                item->setPosition(given.slots[size_t(s)]);
                 itemSprites[size_t(c * 100 + p * 10 + s)] = item.get();
                 grid->addChild(item, 2, n);
             }

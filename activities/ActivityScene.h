@@ -49,8 +49,8 @@ public:
     void gridFun();
     void gridFunOut();
     // Builds the thumbnails of every category, page and slot into `grid` (the counts set
-    // before) and keeps the spec for the touches.
-    void buildGrid(const ItemGridSpec& spec);
+    // before) and keeps what it was given for the touches.
+    void buildGrid(const ItemGridSpec& given);
     // A touch on the grid: a category button opens it, an arrow turns its page (both answer
     // true: the touch is left unclaimed); while it is open a thumbnail is picked.
     bool gridTouch(engine::Vec2 point);
