@@ -1,6 +1,10 @@
 #include "engine/visit.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/director.h"
+#include "engine/render.h"
 
 namespace engine {
 
@@ -49,6 +53,19 @@ void collectDrawOrder(Node* root, std::vector<DrawItem>& out, bool includeHidden
     if (anyGlobal)
         std::stable_sort(out.begin(), out.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.node->globalZ() < b.node->globalZ(); });
+}
+
+void drawInOrder(Node* root, Renderer& renderer, std::vector<DrawItem>& scratch) {
+    collectDrawOrder(root, scratch);
+    for (DrawItem& item : scratch) item.node->draw(renderer, item.state);
+}
+
+void drawFade(Renderer& renderer, float darkness) {
+    if (darkness <= 0) return;
+    DrawState black;
+    black.color = {0, 0, 0};
+    black.opacity = uint8_t(std::lround(std::min(darkness, 1.0f) * 255));
+    renderer.fillRect({0, 0, kDesignWidth, kDesignHeight}, black);
 }
 
 } // namespace engine

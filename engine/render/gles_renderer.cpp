@@ -254,13 +254,7 @@ void GlesRenderer::drawFrame(const Director& director) {
     drawnFrame_ = beginFrame();
     if (!drawnFrame_) return;
     drawItems(director.sceneOnScreen());
-    float darkness = director.fadeDarkness();
-    if (darkness > 0) {
-        DrawState black;
-        black.color = {0, 0, 0};
-        black.opacity = uint8_t(std::lround(std::min(darkness, 1.0f) * 255));
-        fillRect({0, 0, kDesignWidth, kDesignHeight}, black);
-    }
+    drawFade(*this, director.fadeDarkness());
     flush();
 }
 
@@ -273,8 +267,7 @@ void GlesRenderer::drawTree(Node* root) {
 
 void GlesRenderer::drawItems(Node* root) {
     if (!root) return;
-    collectDrawOrder(root, items_);
-    for (DrawItem& item : items_) item.node->draw(*this, item.state);
+    drawInOrder(root, *this, items_);
 }
 
 unsigned GlesRenderer::textureFor(Texture& texture) {

@@ -99,13 +99,7 @@ void SdlRenderer::beginFrame(const SDL_Rect* area) {
 void SdlRenderer::drawFrame(const Director& director, const SDL_Rect* area) {
     beginFrame(area);
     drawItems(director.sceneOnScreen());
-    float darkness = director.fadeDarkness();
-    if (darkness > 0) {
-        DrawState black;
-        black.color = {0, 0, 0};
-        black.opacity = uint8_t(std::lround(std::min(darkness, 1.0f) * 255));
-        fillRect({0, 0, kDesignWidth, kDesignHeight}, black);
-    }
+    drawFade(*this, director.fadeDarkness());
     if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     hasArea_ = false;
 }
@@ -129,8 +123,7 @@ void SdlRenderer::drawTree(Node* root) {
 
 void SdlRenderer::drawItems(Node* root) {
     if (!renderer_ || !root) return;
-    collectDrawOrder(root, items_);
-    for (DrawItem& item : items_) item.node->draw(*this, item.state);
+    drawInOrder(root, *this, items_);
 }
 
 SDL_FPoint SdlRenderer::toPixels(const Affine& world, Vec2 p) const {
