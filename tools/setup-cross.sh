@@ -14,16 +14,6 @@ libraries=(
 packages=(g++-aarch64-linux-gnu qemu-user python3)
 for l in "${libraries[@]}"; do packages+=("$l:arm64"); done
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup-cross: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+. "$(dirname "$0")/install-missing.sh"
+install_missing setup-cross --arch arm64 "${packages[@]}"
