@@ -181,9 +181,29 @@ void SdlRenderer::drawTexture(Texture& texture, Rect region, Size size, const Dr
     const SDL_FPoint corners[4] = {bl.position, br.position, tr.position, tl.position};
     if (!reachesArea(corners, 4)) return;
     if (software_ && copyRect(texture, sdl, region, bl, br, tl, c)) return;
+    if (smooth_) setScaleMode(sdl, texelOnPixel(region, bl, br, tl) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     vertices_.assign({bl, br, tr, bl, tr, tl});
     submit(sdl);
     if (log_) log_->push_back({.picture = &texture, .how = PictureDraw::How::Triangles, .triangles = vertices_});
+}
+
+bool SdlRenderer::texelOnPixel(Rect region, const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tl) {
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    // Upright (the node's x axis along the screen's, its y axis up it), one texel to a
+    // pixel, the corners on pixel edges; mirrored or not, every pixel centre is a texel's.
+    return whole(region.origin.x) && whole(region.origin.y) && whole(bl.position.x) && whole(bl.position.y) &&
+           same(std::fabs(br.position.x - bl.position.x), region.size.width) && same(br.position.y, bl.position.y) &&
+           same(tl.position.x, bl.position.x) && same(std::fabs(bl.position.y - tl.position.y), region.size.height);
+}
+
+void SdlRenderer::setScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    SDL_ScaleMode now;
+    if (SDL_GetTextureScaleMode(texture, &now) != 0 || now == mode) return;
+    // SDL changes a texture's filter at once, not in turn with the draws it has queued:
+    // those are made first.
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, mode);
 }
 
 bool SdlRenderer::copyRect(const Texture& picture, SDL_Texture* texture, Rect region, const SDL_Vertex& bl,
