@@ -110,7 +110,7 @@ public:
 
     void look(const host::Command& cmd, Node& node, bool destination) {
         const std::string where = "level " + std::to_string(level_) + " line " + std::to_string(cmd.line) + " " +
-                                  node.name();
+                                  (isGridChoice(node) ? "#" + std::to_string(node.tag()) : node.name());
         const Rect box = node.worldBoundingBox();
         const Rect screen{0, 0, engine::kDesignWidth, engine::kDesignHeight};
         if (destination) {
@@ -151,20 +151,31 @@ public:
 
 private:
     void checkNeighbours(Node& node, const std::string& where, const Rect& box) {
+        if (!node.parent()) return;
+        const bool choice = isGridChoice(node);
         const std::string prefix = prefixOf(node.name());
-        if (prefix.empty() || !node.parent()) return;
+        if (prefix.empty() && !choice) return;
         for (auto& sibling : node.parent()->children()) {
-            if (sibling.get() == &node || prefixOf(sibling->name()) != prefix || !sibling->isShown()) continue;
+            if (sibling.get() == &node || !sibling->isShown()) continue;
+            if (choice ? !isGridChoice(*sibling) : prefixOf(sibling->name()) != prefix) continue;
             const Rect other = sibling->worldBoundingBox();
             if (other.size.width <= 0 || other.size.height <= 0 || onePlace(*sibling, node)) continue;
             const float gapX = std::max(other.minX() - box.maxX(), box.minX() - other.maxX());
             const float gapY = std::max(other.minY() - box.maxY(), box.minY() - other.maxY());
             const float gap = std::max(gapX, gapY);
-            if (gap < kMinGap)
-                nearby_.emplace_back(sibling.get(), touches_,
-                                     where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
+            if (gap >= kMinGap) continue;
+            const std::string fault = where + " is " + std::to_string(int(std::floor(gap))) + " px from " +
+                                      (choice ? "#" + std::to_string(sibling->tag()) : sibling->name());
+            // The thumbnails on show are the choices of this very touch, not steps still to come.
+            if (choice)
+                faults_.insert(fault);
+            else
+                nearby_.emplace_back(sibling.get(), touches_, fault);
         }
     }
+
+    // A grid's thumbnails are unnamed and numbered by their tags (the item they choose).
+    static bool isGridChoice(const Node& n) { return n.name().empty() && n.tag() != engine::kNoTag; }
 
     // A hint hand on show points at what the child touches next: its fingertip (where its
     // tap ring shows) lands on the target.
