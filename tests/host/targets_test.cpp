@@ -2,9 +2,9 @@
 // a tap, press, drag or rub begins on is shown, lies on the screen, is at least 64 x 64
 // design pixels, is what the screen shows at its centre (no other picture over it), and
 // keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row),
-// lies clear of the button bar, and, where a hint hand shows, is what its fingertip lands
-// on; where a drag or rub goes is shown and on the screen; and no control on show (the
-// camera, a grid's category buttons) is dead at that moment, unless it is dimmed.
+// and, where a hint hand shows, is what its fingertip lands on; where a drag or rub goes
+// is shown and on the screen; and no control on show (the camera, a grid's category
+// buttons) is dead at that moment, unless it is dimmed.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -135,8 +135,8 @@ public:
         if (Node* top = pictureOver(scene, node, {box.midX(), box.midY()}))
             report(where, "is covered at its centre by " + top->name() + " (" +
                               static_cast<engine::Sprite*>(top)->picture() + ")");
-        checkNeighbours(node, where, box);
         checkBar(*scene, node, where, box);
+        checkNeighbours(node, where, box);
         checkHand(*scene, node, where, box);
         checkControls(*scene, where);
     }
@@ -178,8 +178,8 @@ private:
     // A grid's thumbnails are unnamed and numbered by their tags (the item they choose).
     static bool isGridChoice(const Node& n) { return n.name().empty() && n.tag() != engine::kNoTag; }
 
-    // The button bar (home, sound, next, camera) lies over the scene: nothing to touch
-    // lies under it, even at its edge.
+    // Nothing to touch lies under the button bar (home, sound, next, camera), which is
+    // drawn over the scene, not even at its edge.
     void checkBar(Node& scene, Node& target, const std::string& where, const Rect& box) {
         for (auto& child : scene.children()) {
             auto* activity = dynamic_cast<ActivityScene*>(child.get());
