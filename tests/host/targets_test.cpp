@@ -110,7 +110,7 @@ public:
 
     void look(const host::Command& cmd, Node& node, bool destination) {
         const std::string where = "level " + std::to_string(level_) + " line " + std::to_string(cmd.line) + " " +
-                                  (isGridChoice(node) ? "#" + std::to_string(node.tag()) : node.name());
+                                  node.name();
         const Rect box = node.worldBoundingBox();
         const Rect screen{0, 0, engine::kDesignWidth, engine::kDesignHeight};
         if (destination) {
@@ -165,8 +165,12 @@ private:
             const float gapY = std::max(other.minY() - box.maxY(), box.minY() - other.maxY());
             const float gap = std::max(gapX, gapY);
             if (gap >= kMinGap) continue;
-            const std::string fault = where + " is " + std::to_string(int(std::floor(gap))) + " px from " +
-                                      (choice ? "#" + std::to_string(sibling->tag()) : sibling->name());
+            // An unnamed thumbnail goes by its tag: `where` ends in its empty name.
+            const std::string fault = choice ? where + "#" + std::to_string(node.tag()) + " is " +
+                                                   std::to_string(int(std::floor(gap))) + " px from #" +
+                                                   std::to_string(sibling->tag())
+                                             : where + " is " + std::to_string(int(std::floor(gap))) + " px from " +
+                                                   sibling->name();
             // The thumbnails on show are the choices of this very touch, not steps still to come.
             if (choice)
                 faults_.insert(fault);
