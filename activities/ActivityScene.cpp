@@ -301,6 +301,32 @@ void ActivityScene::pointHandAt(engine::Node* target, engine::Node* hand) {
     hand->setVisible(true);
 }
 
+namespace {
+constexpr int kPulseHintTag = 0x9017;
+} // namespace
+
+void ActivityScene::pulseHint(engine::Node* node) {
+    using namespace engine;
+    if (!node) return;
+    stopPulseHint(node);
+    const float sx = node->scaleX(), sy = node->scaleY();
+    pulses_.push_back({node->weak_from_this(), sx, sy});
+    const float d = 0.3f, k = 1.1f;
+    Action* pulse = node->runAction(repeatForever(
+        easeBounceInOut(sequence({delay(d), scaleTo(d, sx * k, sy * k), delay(d), scaleTo(d, sx, sy)}))));
+    if (pulse) pulse->setTag(kPulseHintTag);
+}
+
+void ActivityScene::stopPulseHint(engine::Node* node) {
+    std::erase_if(pulses_, [](const Pulse& p) { return p.node.expired(); });
+    auto it = std::find_if(pulses_.begin(), pulses_.end(), [&](const Pulse& p) { return p.node.lock().get() == node; });
+    if (!node || it == pulses_.end()) return;
+    node->stopActionsByTag(kPulseHintTag);
+    node->setScaleX(it->scaleX);
+    node->setScaleY(it->scaleY);
+    pulses_.erase(it);
+}
+
 std::vector<engine::Node*> ActivityScene::deadControls() {
     std::vector<engine::Node*> dead;
     // Off the screen (a panel still out of view) it is not met; dimmed to well under full

@@ -64,6 +64,12 @@ public:
     // where its tap ring shows, on `target`.
     void pointHandAt(engine::Node* target, engine::Node* hand = nullptr);
 
+    // The looped hint of a control or a choice that waits for the child, where the hand
+    // does not point: the level popup's button pulse around the node's resting scale.
+    // Starting it again starts it over; stopping gives the resting scale back.
+    void pulseHint(engine::Node* node);
+    void stopPulseHint(engine::Node* node);
+
     // Controls on show, at full strength, that a tap would not answer now: the camera
     // while the scene allows no photo, a grid's category button not yet enabled. A child
     // must never meet one.
@@ -170,6 +176,11 @@ private:
     void pickItem(engine::Vec2 point);
 
     ItemGridSpec gridSpec_;
+    struct Pulse {
+        std::weak_ptr<engine::Node> node;
+        float scaleX, scaleY;
+    };
+    std::vector<Pulse> pulses_;
 
     int level_;
     std::string className_;

@@ -379,6 +379,7 @@ void GamePlaySceneCrownMaking::tapOrnament() {
              cameraButton->setVisible(true);
              tickButton->setVisible(true);
              tickEnabled = true;
+             pulseHint(tickButton);
          }},
     }));
 }
@@ -387,6 +388,7 @@ void GamePlaySceneCrownMaking::tapTick() {
     decoTimeline->stop();
     decoTimeline->play("RemoveGrid", false);
     tickEnabled = false;
+    stopPulseHint(tickButton);
     runAction(engine::timed({
         {1.5f, [this] { burst(); }},
         {2.0f, [this] { levelHandOver(); }},

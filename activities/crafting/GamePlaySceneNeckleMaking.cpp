@@ -250,10 +250,12 @@ void GamePlaySceneNeckleMaking::grabPiece(int piece) {
     rootTimeline->gotoFrameAndPause(boxItemGrabFrame[size_t(piece)]);
     shadows[size_t(piece)]->setVisible(true);
     boxItemDragging[size_t(piece)] = true;
+    pointHandAt(shadows[size_t(piece)]);
 }
 
 void GamePlaySceneNeckleMaking::dropPiece(int piece) {
     shadows[size_t(piece)]->setVisible(false);
+    handPointer->setVisible(false);
     boxItemEnabled[size_t(piece)] = boxItemDragging[size_t(piece)] = false;
     rootTimeline->play("ItemDrop" + std::to_string(piece), false);
     playEffect("sounds/pick-stonesdrop.mp3", false);
@@ -276,6 +278,7 @@ void GamePlaySceneNeckleMaking::releasePiece(int piece) {
     const size_t i = size_t(piece);
     boxItemDragging[i] = false;
     shadows[i]->setVisible(false);
+    handPointer->setVisible(false);
     lastReleased = piece;
     releaseToRest(boxItems[i], boxItemRest[i], rootTimeline, "ItemAni" + std::to_string(lastReleased),
                   [this, i] { return boxItemEnabled[i] && !boxItemDragging[i]; });

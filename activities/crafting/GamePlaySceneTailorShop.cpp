@@ -201,6 +201,7 @@ void GamePlaySceneTailorShop::touchEnded(engine::Touch&, Vec2) {
     if (!chalkDragging) return;
     chalkStar->setVisible(false);
     chalkDragging = false;
+    handPointer->setVisible(false);
     releaseToRest(chalk, kChalkRest, cuttingTimeline, "ItemAni0", [this] { return chalkEnabled && !chalkDragging; });
 }
 
@@ -262,11 +263,13 @@ void GamePlaySceneTailorShop::grabChalk() {
     cuttingTimeline->gotoFrameAndPause(80);
     chalk->stopAllActions();  // a glide back still under way would pull it from the finger
     chalkDragging = true;
+    pointHandAt(chalkLine);
 }
 
 void GamePlaySceneTailorShop::moveChalk(Vec2 p) {
     chalk->setPosition(p);
     if (!overlaps(chalk, chalkLine)) return;
+    handPointer->setVisible(false);
     chalkStar->setVisible(true);
     if (chalkLine->opacity() >= kChalkLineDone) {
         finishChalk();

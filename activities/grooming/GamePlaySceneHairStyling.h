@@ -101,6 +101,7 @@ private:
     void tapTick();
     void tapColourEntry(int entry);
     void showColourPage(int page);
+    void pulseChoices();
 
     void oilSequence();
     void maskSequence();

@@ -357,6 +357,7 @@ bool GamePlaySceneFoodMaking::pickUpDeco(int i) {
     shadows[size_t(i)]->setVisible(true);
     decoItems[size_t(i)]->stopAllActions();
     decoDragging[size_t(i)] = true;
+    pointHandAt(shadows[size_t(i)]);
     return true;
 }
 
@@ -366,6 +367,7 @@ void GamePlaySceneFoodMaking::moveDeco(int i, Vec2 p) {
     // Only the item's own shadow counts.
     if (!overlaps(item, shadows[size_t(i)])) return;
     shadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     item->setVisible(false);
     decoPickable[size_t(i)] = false;
     decoDragging[size_t(i)] = false;
@@ -384,6 +386,7 @@ void GamePlaySceneFoodMaking::moveDeco(int i, Vec2 p) {
 void GamePlaySceneFoodMaking::releaseDeco(int i) {
     decoDragging[size_t(i)] = false;
     shadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     releasedDeco = i;
     releaseToRest(decoItems[size_t(i)], decoHome[size_t(i)], decoTimeline, numbered("itemAni", releasedDeco),
                   [this, i] { return decoPickable[size_t(i)] && !decoDragging[size_t(i)]; });

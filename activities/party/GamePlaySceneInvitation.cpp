@@ -158,6 +158,7 @@ bool GamePlaySceneInvitation::pickUpGlass() {
     stageButtons[0]->stopAllActions();  // a glide home still under way
     shadow->setVisible(true);
     glassDragging = true;
+    pointHandAt(shadow);
     return true;
 }
 
@@ -166,6 +167,7 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
     glass->setPosition(p);
     if (!overlaps(glass, shadow)) return;
     shadow->setVisible(false);
+    handPointer->setVisible(false);
     glass->setVisible(false);
     stageButtonEnabled[0] = false;
     glassDragging = false;
@@ -180,6 +182,7 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
 void GamePlaySceneInvitation::releaseGlass() {
     glassDragging = false;
     shadow->setVisible(false);
+    handPointer->setVisible(false);
     releaseToRest(stageButtons[0], kGlassHome, rootTimeline, "btnAni0",
                   [this] { return stageButtonEnabled[0] && !glassDragging; });
 }

@@ -188,6 +188,7 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
         return true;
     }
     if (hits(endCapture, p)) {
+        stopPulseHint(endCapture);
         playEffect(kCameraSound);
         forwardButtonTapped();
         return true;
@@ -198,6 +199,9 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
 // --- stage 1, cleaning -----------------------------------------------------------------
 
 namespace {
+
+// The frame of the cleaning's hand guide (HandAni1) where hand and ring rest on the last spot.
+constexpr int kHandOnSpotFrame = 176;
 
 // The brush and the sponge are one family.
 struct ScrubTool {
@@ -291,6 +295,10 @@ bool GamePlaySceneParty::pickUpRing(int i) {
     ringShadows[size_t(i)]->setVisible(true);
     rings[size_t(i)]->stopAllActions();
     ringDragging[size_t(i)] = true;
+    // The cleaning's guide rests where its hand and ring are on a spot; the hand, moved
+    // there, points at the ring's shadow.
+    handTimeline->gotoFrameAndPause(kHandOnSpotFrame);
+    pointHandAt(ringShadows[size_t(i)]);
     return true;
 }
 
@@ -300,6 +308,7 @@ void GamePlaySceneParty::dragRing(int i, Vec2 p) {
     ring->setPosition(p);
     if (!overlaps(ring, ringShadows[size_t(i)])) return;
     ringShadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     ringEnabled[size_t(i)] = false;
     ringDragging[size_t(i)] = false;
     curtainTimelines[1]->play("RingDrop" + std::to_string(i), false);
@@ -321,6 +330,7 @@ void GamePlaySceneParty::releaseRing(int i) {
     stopAllEffect();
     ringDragging[size_t(i)] = false;
     ringShadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     releasedRing = i;
     releaseToRest(rings[size_t(i)], ringHome[size_t(i)], curtainTimelines[1], "itemAni" + std::to_string(i),
                   [this, i] { return ringEnabled[size_t(i)] && !ringDragging[size_t(i)]; });
