@@ -124,6 +124,13 @@ std::vector<engine::Node*> GamePlaySceneNeckleMaking::photoControls() { return p
 // The button bar has been tested by the skeleton. Every target below must be shown to be
 // hit: a button taken off by the timeline, or anything inside the closed grid, is not
 // there for the finger.
+std::vector<ActivityScene::StageControl> GamePlaySceneNeckleMaking::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < size_t(kPieces); ++i) c.push_back({boxItems[i], boxItemEnabled[i] || boxItemDragging[i]});
+    c.push_back({tickButton, tickEnabled});
+    return c;
+}
+
 bool GamePlaySceneNeckleMaking::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();

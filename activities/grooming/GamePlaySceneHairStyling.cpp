@@ -134,6 +134,18 @@ void GamePlaySceneHairStyling::burst() { endSceneEffect->resetSystem(); }
 
 // --- touch began -------------------------------------------------------------------------------
 
+std::vector<ActivityScene::StageControl> GamePlaySceneHairStyling::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t k = 0; k < 6; ++k) c.push_back({itemNodes[k], itemTapEnabled[k] || itemDragging[k]});
+    for (size_t h = 0; h < 2; ++h) c.push_back({handRubNodes[h], handRubTapEnabled[h] || handRubDragging[h]});
+    for (size_t k = 0; k < 2; ++k) c.push_back({cuttingItemNodes[k], cuttingTapEnabled[k]});
+    for (size_t b = 0; b < 2; ++b) c.push_back({gridButtonNodes[b], gridButtonEnabled[b]});
+    for (size_t k = 0; k < 3; ++k) c.push_back({styleNodes[k], styleEnabled[k]});
+    for (size_t e = 0; e < 8; ++e) c.push_back({colourNodes[e], colourEnabled[e]});
+    c.push_back({tickNode, tickEnabled});
+    return c;
+}
+
 bool GamePlaySceneHairStyling::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();

@@ -95,6 +95,15 @@ void GamePlaySceneSpa::startScene() {
 
 // --- touch -----------------------------------------------------------------------------------
 
+std::vector<ActivityScene::StageControl> GamePlaySceneSpa::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t k = 0; k < 6; ++k) c.push_back({itemNodes[k], itemTapEnabled[k] || itemDragging[k]});
+    for (size_t k = 0; k < 3; ++k) c.push_back({washItemNodes[k], washTapEnabled[k] || washDragging[k]});
+    c.push_back({stickNode, stickTapEnabled || stickDragging});
+    c.push_back({runHandNode, runHandTapEnabled || runHandDragging});
+    return c;
+}
+
 bool GamePlaySceneSpa::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();

@@ -93,6 +93,19 @@ void GamePlaySceneFoodMaking::startScene() {
 // The guard, home and next have run in the skeleton. A nugget or a decoration claims the
 // touch at once; every other test falls through to the next one, and the touch is kept.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneFoodMaking::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < 3; ++i) c.push_back({tools[i], toolEnabled[i]});
+    c.push_back({tapButton, tapButtonEnabled});
+    c.push_back({meatKnife, std::any_of(meatCutEnabled.begin(), meatCutEnabled.end(), [](bool on) { return on; })});
+    // Those in the pan are food, no longer tools.
+    for (size_t i = size_t(nuggetsInPan); i < size_t(kNuggets); ++i)
+        c.push_back({nuggets[i], nuggetPickable[i] || nuggetDragging[i]});
+    c.push_back({vegKnife, std::any_of(vegCutEnabled.begin(), vegCutEnabled.end(), [](bool on) { return on; })});
+    for (size_t i = 0; i < size_t(kDecorations); ++i) c.push_back({decoItems[i], decoPickable[i] || decoDragging[i]});
+    return c;
+}
+
 bool GamePlaySceneFoodMaking::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -327,6 +340,7 @@ void GamePlaySceneFoodMaking::moveNugget(int i, Vec2 p) {
     handPointer->setVisible(false);
     nuggetPickable[size_t(i)] = false;
     nuggetDragging[size_t(i)] = false;
+    nuggetsInPan = i + 1;
     rootTimeline->play(numbered("NugtsDrop", i), false);
     playEffect(kPieceDrop);
     runAction(engine::timed({{1.0f, [this, i] {

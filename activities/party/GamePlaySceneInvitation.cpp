@@ -92,6 +92,22 @@ void GamePlaySceneInvitation::startScene() {
 // The guard, home and next have run in the skeleton. Only the glass, a pencil and a pen
 // claim the touch early; every other test falls through to the next one.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneInvitation::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < 4; ++i) c.push_back({stageButtons[i], stageButtonEnabled[i] || (i == 0 && glassDragging)});
+    for (size_t i = 0; i < 3; ++i) c.push_back({phoneItems[i], phoneItemEnabled[i]});
+    for (size_t k = 0; k < 9; ++k) c.push_back({gridCells[k], gridCellEnabled[k]});
+    c.push_back({card, cardTappable});
+    for (size_t i = 0; i < 3; ++i) {
+        c.push_back({pictures[i], pencilPickable[i]});
+        c.push_back({pencils[i], pencilSelected[i] || pencilDragging[i]});
+        c.push_back({pens[i], penPickable[i] || penDragging[i]});
+    }
+    c.push_back({tickButton, tickEnabled});
+    c.push_back({mailItem, mailItemTappable});
+    return c;
+}
+
 bool GamePlaySceneInvitation::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();

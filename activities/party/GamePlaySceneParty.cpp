@@ -113,6 +113,16 @@ void GamePlaySceneParty::startScene() {
 // The guard, home and the camera have run in the skeleton. Only a tool or a ring that is
 // picked up claims the touch early; every other test falls through to the next one.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneParty::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t t = 0; t < 3; ++t) c.push_back({tools[t], toolEnabled[t] || (t < 2 && toolDragging[t])});
+    for (size_t i = 0; i < 5; ++i) c.push_back({rings[i], ringEnabled[i] || (i < 4 && ringDragging[i])});
+    c.push_back({radio, std::any_of(radioBoutEnabled.begin(), radioBoutEnabled.end(), [](bool on) { return on; })});
+    // A gift box's parts are one place, opened in turn: each answers when its turn comes.
+    for (size_t i = 0; i < 4; ++i) c.push_back({eatItems[i], eatEnabled[i]});
+    return c;
+}
+
 bool GamePlaySceneParty::touchBegan(engine::Touch&, Vec2 p) {
     // Home or the camera has just taken the scene's touch away.
     if (!isSceneTouchEnable()) return false;

@@ -100,6 +100,7 @@ protected:
     void startScene() override;
     void loadSceneControls() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     std::vector<engine::Node*> photoControls() override { return {secondHand}; }
