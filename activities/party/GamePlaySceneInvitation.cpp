@@ -93,18 +93,17 @@ void GamePlaySceneInvitation::startScene() {
 // claim the touch early; every other test falls through to the next one.
 
 std::vector<ActivityScene::StageControl> GamePlaySceneInvitation::stageControls() {
+    // The card and its envelope are the work itself, not tools: they are never dimmed.
     std::vector<StageControl> c;
     for (size_t i = 0; i < 4; ++i) c.push_back({stageButtons[i], stageButtonEnabled[i] || (i == 0 && glassDragging)});
     for (size_t i = 0; i < 3; ++i) c.push_back({phoneItems[i], phoneItemEnabled[i]});
     for (size_t k = 0; k < 9; ++k) c.push_back({gridCells[k], gridCellEnabled[k]});
-    c.push_back({card, cardTappable});
     for (size_t i = 0; i < 3; ++i) {
         c.push_back({pictures[i], pencilPickable[i]});
         c.push_back({pencils[i], pencilSelected[i] || pencilDragging[i]});
         c.push_back({pens[i], penPickable[i] || penDragging[i]});
     }
     c.push_back({tickButton, tickEnabled});
-    c.push_back({mailItem, mailItemTappable});
     return c;
 }
 
