@@ -126,7 +126,9 @@ std::vector<engine::Node*> GamePlaySceneNeckleMaking::photoControls() { return p
 // there for the finger.
 std::vector<ActivityScene::StageControl> GamePlaySceneNeckleMaking::stageControls() {
     std::vector<StageControl> c;
-    for (size_t i = 0; i < size_t(kPieces); ++i) c.push_back({boxItems[i], boxItemEnabled[i] || boxItemDragging[i]});
+    // The pieces in the box are packed, no longer tools.
+    for (size_t i = size_t(piecesPacked); i < size_t(kPieces); ++i)
+        c.push_back({boxItems[i], boxItemEnabled[i] || boxItemDragging[i]});
     c.push_back({tickButton, tickEnabled});
     return c;
 }
@@ -264,6 +266,7 @@ void GamePlaySceneNeckleMaking::dropPiece(int piece) {
     shadows[size_t(piece)]->setVisible(false);
     handPointer->setVisible(false);
     boxItemEnabled[size_t(piece)] = boxItemDragging[size_t(piece)] = false;
+    piecesPacked = piece + 1;
     rootTimeline->play("ItemDrop" + std::to_string(piece), false);
     playEffect("sounds/pick-stonesdrop.mp3", false);
     if (piece < kPieces - 1) {

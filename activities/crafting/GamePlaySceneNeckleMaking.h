@@ -42,6 +42,7 @@ public:
     std::array<engine::Node*, kPieces> shadows{};
     std::array<bool, kPieces> boxItemEnabled{};
     std::array<bool, kPieces> boxItemDragging{};
+    int piecesPacked = 0;  // the first ones, in their order
     std::array<engine::Vec2, kPieces> boxItemRest = kBoxItemRest;
     // The frame the scene timeline holds while a piece is carried: the stage as it stands
     // with that piece still at its rest point, so nothing already done vanishes under the

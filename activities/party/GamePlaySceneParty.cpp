@@ -116,7 +116,8 @@ void GamePlaySceneParty::startScene() {
 std::vector<ActivityScene::StageControl> GamePlaySceneParty::stageControls() {
     std::vector<StageControl> c;
     for (size_t t = 0; t < 3; ++t) c.push_back({tools[t], toolEnabled[t] || (t < 2 && toolDragging[t])});
-    for (size_t i = 0; i < 5; ++i) c.push_back({rings[i], ringEnabled[i] || (i < 4 && ringDragging[i])});
+    // The rings hung on the rod are the curtain, no longer tools.
+    for (size_t i = size_t(ringsHung); i < 5; ++i) c.push_back({rings[i], ringEnabled[i] || (i < 4 && ringDragging[i])});
     c.push_back({radio, std::any_of(radioBoutEnabled.begin(), radioBoutEnabled.end(), [](bool on) { return on; })});
     // A gift box's parts are one place, opened in turn: each answers when its turn comes.
     for (size_t i = 0; i < 4; ++i) c.push_back({eatItems[i], eatEnabled[i]});
@@ -319,6 +320,7 @@ void GamePlaySceneParty::dragRing(int i, Vec2 p) {
     if (!overlaps(ring, ringShadows[size_t(i)])) return;
     ringShadows[size_t(i)]->setVisible(false);
     handPointer->setVisible(false);
+    ringsHung = i + 1;
     ringEnabled[size_t(i)] = false;
     ringDragging[size_t(i)] = false;
     curtainTimelines[1]->play("RingDrop" + std::to_string(i), false);
