@@ -457,7 +457,7 @@ private:
 
     // Draws the game's screen only when what it shows changed, and puts it in the window
     // only then or when the window asks for it: a still screen costs next to nothing. Once
-    // the window is known to keep what it shows (checkKept), a frame puts in it only the
+    // the window is known to keep what it shows (presentAndCheck), a frame puts in it only the
     // areas that changed.
     void draw() {
         coming_.record(session_.director(), options_.screenWidth, options_.screenHeight);
@@ -492,7 +492,7 @@ private:
             }
             SDL_RenderSetClipRect(sdl_, nullptr);
         }
-        if (kept_ == Kept::Unknown && changed && wholeWindow) checkKept();
+        if (kept_ == Kept::Unknown) presentAndCheck();
         else SDL_RenderPresent(sdl_);
     }
 
@@ -512,12 +512,13 @@ private:
         }
     }
 
-    // Presents a frame that differs from the one shown before, and looks whether the
-    // window's back buffer still holds it afterwards. Drivers that copy the back buffer
-    // out (Mesa's software ones, SDL's software renderer) keep it; those that swap or
-    // flip buffers hand back an older frame, or nothing. Kept after kKeptChecks frames in
-    // a row, lost at the first that is not; asked again when the window changes size.
-    void checkKept() {
+    // Presents the frame and looks whether the window's back buffer still holds it
+    // afterwards. Drivers that copy the back buffer out (Mesa's software ones, SDL's
+    // software renderer) keep it; those that swap or flip buffers hand back an older frame,
+    // or nothing. Only a frame that differs from the one presented before tells the two
+    // apart: kept after kKeptChecks of them in a row, not kept at the first that is lost.
+    // Asked again when the window changes size.
+    void presentAndCheck() {
         auto read = [this](std::vector<Uint32>& pixels) {
             int w = 0, h = 0;
             if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
@@ -527,11 +528,11 @@ private:
         std::vector<Uint32> drawn, after;
         const bool readDrawn = read(drawn);
         SDL_RenderPresent(sdl_);
-        if (readDrawn && read(after) && after == drawn) {
-            if (++keptChecks_ >= kKeptChecks) kept_ = Kept::Yes;
-        } else {
-            kept_ = Kept::No;
-        }
+        if (!readDrawn || !read(after)) kept_ = Kept::No;
+        else if (drawn == presented_) return;  // the same frame again: it tells nothing
+        else if (after != drawn) kept_ = Kept::No;
+        else if (++keptChecks_ >= kKeptChecks) kept_ = Kept::Yes;
+        presented_ = kept_ == Kept::Unknown ? std::move(drawn) : std::vector<Uint32>{};
     }
 
     // The window changed size or place on the screen, or its renderer was reset.
@@ -540,6 +541,7 @@ private:
         if (resized) {
             kept_ = Kept::Unknown;
             keptChecks_ = 0;
+            presented_.clear();
         }
     }
 
@@ -554,11 +556,12 @@ private:
     engine::FrameSignature shown_, coming_;  // what screen_ holds, what the frame draws
     bool screenDrawn_ = false;
     bool windowDirty_ = true;
-    // Whether the window's back buffer holds the frame last shown (checkKept).
+    // Whether the window's back buffer holds the frame last shown (presentAndCheck).
     enum class Kept { Unknown, Yes, No };
     static constexpr int kKeptChecks = 3;
     Kept kept_ = Kept::Unknown;
     int keptChecks_ = 0;
+    std::vector<Uint32> presented_;  // the frame presented last while it is not known
     std::unique_ptr<NoticeView> notices_;
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
