@@ -230,7 +230,7 @@ void parseLayers(const Reader& in, const char* key, const Index& index, Where& w
     const Json& list = in.raw(key);
     if (!list.is_array()) fail(where, quote(key) + " must be a list of layers");
     for (std::size_t i = 0; i < list.size(); ++i) {
-        where.layer = std::string(key == std::string("under") ? "under layer " : "layer ") + std::to_string(i + 1);
+        where.layer = (std::string_view(key) == "under" ? "under layer " : "layer ") + std::to_string(i + 1);
         picture.layers.push_back(parseLayer(Reader(list[i], where, index.position), index));
     }
     where.layer.clear();
