@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -311,7 +312,8 @@ std::vector<std::string> desktopFiles() {
     std::vector<std::string> files = {"bin/glimmerbrook", "share/applications/" + kAppId + ".desktop",
                                       "share/metainfo/" + kAppId + ".metainfo.xml",
                                       "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
-                                      "share/man/man6/glimmerbrook.6.gz", "share/glimmerbrook/assets/scenes/Spa.csb",
+                                      "share/man/man6/glimmerbrook.6.gz", "share/doc/glimmerbrook/copyright",
+                                      "share/glimmerbrook/assets/scenes/Spa.csb",
                                       "share/glimmerbrook/assets/home.png"};
     for (const char* size : {"48x48", "64x64", "128x128", "256x256"})
         files.push_back(std::string("share/icons/hicolor/") + size + "/apps/" + kAppId + ".png");
@@ -320,15 +322,17 @@ std::vector<std::string> desktopFiles() {
 
 // make install and make uninstall under a prefix: the stripped game finds its own asset pack
 // there, a desktop finds its entry, metainfo, icons and manual page, and uninstall takes away
-// every file install put there.
+// every file install put there and the folders it made, but no folder that was there before.
 TEST(Desktop, InstallAndUninstallUnderAPrefix) {
     test::TempFolder dir;
     const fs::path prefix = dir / "prefix";
+    fs::create_directories(prefix / "share/man/man6");  // as on a system that has manual pages
     test::HostRun install = test::runProgram(
         {(kSource / "tools/desktop/install.sh").string(), GB_BUILD_DIR, prefix.string()}, "", dir);
     ASSERT_EQ(install.status, 0) << install.err;
     for (const std::string& file : desktopFiles()) EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/manifest.json"));
+    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/promoserver")) << "the demo server's, not the game's";
     const std::string exe = (prefix / "bin/glimmerbrook").string();
     if (runs("command -v file")) {
         test::HostRun kind = test::runProgram({"file", "-b", exe}, "", dir);
@@ -373,11 +377,13 @@ TEST(Desktop, InstallAndUninstallUnderAPrefix) {
          (kSource / "tools/desktop/uninstall.cmake").string()},
         "", dir);
     ASSERT_EQ(uninstall.status, 0) << uninstall.err;
-    std::vector<std::string> left;
+    std::vector<std::string> left, folders;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
-        if (!entry.is_directory()) left.push_back(entry.path().string());
+        (entry.is_directory() ? folders : left).push_back(fs::relative(entry.path(), prefix).string());
     EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.front();
-    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook")) << "the game's own folder goes too";
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"share", "share/man", "share/man/man6"}))
+        << "the folders install made go, those that were there stay";
     EXPECT_TRUE(fs::exists(dir / "outside.txt"));
     test::HostRun again = test::runProgram(
         {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
@@ -412,6 +418,7 @@ TEST(Desktop, TheDebianPackageHoldsTheGameUnderUsr) {
         EXPECT_NE(list.out.find(" ./usr/" + file + "\n"), std::string::npos) << file;
     EXPECT_EQ(list.out.find("install_manifest"), std::string::npos);
     EXPECT_EQ(list.out.find("manifest.json"), std::string::npos);
+    EXPECT_EQ(list.out.find("promoserver"), std::string::npos);
     EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos);
 }
 
