@@ -289,10 +289,23 @@ TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
 #endif
     const bool noCard = !fs::exists("/proc/asound/card0");
-    for (bool verbose : {false, true}) {
-        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"mixer", {}},
+        {"mixer, --verbose", {"--verbose"}},
+        {"phone", {"--audio-backend", "phone"}},
+        {"phone, --verbose", {"--audio-backend", "phone", "--verbose"}},
+        {"phone through SDL, --verbose",
+         {"--audio-backend", "phone", "--audio-file", (dir / "heard.wav").string(), "--verbose"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool verbose = std::find(c.extra.begin(), c.extra.end(), "--verbose") != c.extra.end();
         std::vector<std::string> args = {GB_HOST_EXE, "--data", (dir / "data").string(), "--quit-after", "0.2"};
-        if (verbose) args.push_back("--verbose");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         test::HostRun run = test::runProgram(args, "", dir, env);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
