@@ -417,13 +417,14 @@ private:
         SDL_Rect place{box.x, box.y, box.w, box.h};
         SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(sdl_, screen_, nullptr, &place);
+        int strip = 0;
         if (bannerPicture_) {
             // The strip the banner would cover, marked as a stand-in for it.
-            int strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
+            strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
             SDL_Rect banner{box.x, box.y, box.w, strip};
             SDL_RenderCopy(sdl_, bannerPicture_, nullptr, &banner);
         }
-        notices_->draw(place);
+        notices_->draw(place, session_.director().sceneOnScreen(), strip);
         SDL_RenderPresent(sdl_);
     }
 

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "engine/audio/mixer_audio.h"
+#include "engine/menu.h"
 #include "engine/settings.h"
 #include "host/letterbox.h"
+#include "host/notice_view.h"
 #include "host/window_place.h"
 #include "host/options.h"
 #include "host/run_host.h"
@@ -92,6 +94,64 @@ TEST(WindowPlace, TheWindowOpensOnADisplayWithItsTitleBarShowing) {
             onOne = onOne || (got.x >= d.x && got.x + got.w <= d.x + d.w && got.y - 30 >= d.y && got.y + got.h <= d.y + d.h);
         EXPECT_TRUE(onOne) << "the window and its title bar fit on a display";
     }
+}
+
+// The window's short messages go to the top or the foot of the game's screen, wherever they
+// hide fewer of the buttons on show, the top when neither hides any.
+TEST(NoticeStrip, GoesWhereItHidesNoButtonOnShow) {
+    const SDL_Rect screen{100, 50, 960, 640};  // the game's screen inside a larger window
+    auto buttonsAt = [&](std::vector<engine::Vec2> places, bool hiddenToo = false) {
+        auto root = std::make_shared<engine::Node>();
+        std::vector<std::shared_ptr<engine::MenuItemImage>> items;
+        for (engine::Vec2 at : places) {
+            auto item = engine::MenuItemImage::create("", "", nullptr);
+            item->setContentSize({70, 70});
+            item->setAnchor({0.5f, 0.5f});
+            item->setPosition(at);  // design units, y up
+            items.push_back(item);
+        }
+        auto menu = engine::Menu::create(items);
+        root->addChild(menu);
+        if (hiddenToo) {
+            auto hidden = engine::MenuItemImage::create("", "", nullptr);
+            hidden->setContentSize({960, 640});
+            hidden->setVisible(false);
+            menu->addItem(hidden);
+            auto clear = engine::MenuItemImage::create("", "", nullptr);
+            clear->setContentSize({960, 640});
+            clear->setOpacity(0);
+            menu->addItem(clear);
+        }
+        return host::buttonsOnShow(root.get(), screen);
+    };
+
+    std::vector<SDL_Rect> one = buttonsAt({{80, 590}}, true);
+    ASSERT_EQ(one.size(), 1u) << "hidden and see-through buttons are not on show";
+    EXPECT_EQ(one[0].x, 100 + 45);
+    EXPECT_EQ(one[0].y, 50 + 15) << "design y counts up from the foot";
+    EXPECT_EQ(one[0].w, 70);
+    EXPECT_EQ(one[0].h, 70);
+
+    struct Case {
+        const char* name;
+        std::vector<engine::Vec2> buttons;
+        bool atTop;
+    };
+    const Case cases[] = {
+        {"no buttons", {}, true},
+        {"a bar at the foot (dress-up)", {{80, 50}, {160, 50}, {240, 50}, {320, 50}}, true},
+        {"a bar along the top (the crown)", {{770, 550}, {840, 550}, {910, 550}}, false},
+        {"buttons in a top corner, clear of the strip (hair)", {{40, 550}, {40, 480}, {40, 410}}, true},
+        {"one at the top, two at the foot (the map)", {{720, 570}, {820, 40}, {900, 40}}, true},
+    };
+    const int w = 760, h = 70, gap = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SDL_Rect> buttons = buttonsAt(c.buttons);
+        const int top = host::noticeTop(screen, w, h, gap, 0, buttons);
+        EXPECT_EQ(top, c.atTop ? screen.y + gap : screen.y + screen.h - gap - h);
+    }
+    EXPECT_EQ(host::noticeTop(screen, w, h, gap, 50, {}), screen.y + 50 + gap) << "below a banner's strip";
 }
 
 TEST(Desktop, LogLinesReachStandardErrorOnlyWithVerbose) {
