@@ -267,7 +267,7 @@ private:
         WindowRect place = host::placeWindow(w, h, at, usableDisplays(), kTitleBarGuess);
         SDL_SetWindowSize(window_, place.w, place.h);
         SDL_SetWindowPosition(window_, place.x, place.y);
-        windowed_ = place;
+        windowed_ = asked_ = place;
         SDL_ShowWindow(window_);
         if (options_.fullscreen.value_or(store.getBool(kWindowFullscreen, false)))
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -275,9 +275,12 @@ private:
 
     // Once the window manager has framed the window: a title bar taller than guessed, or a
     // window manager that placed it itself, may have put the bar off the top of the display.
+    // Most window managers (openbox, GNOME's, KDE's) put their frame, not the window, where a
+    // window not yet framed asks to be, which moves it by the frame: asked again now that
+    // the frame is known, it lands where it was asked to, as the last run left it.
     void keepTitleBarOnScreen() {
-        int top = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) != 0) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) {
             if (session_.director().frame() > 30) framePlaced_ = true;  // no frame to wait for
             return;
         }
@@ -286,9 +289,14 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
+        const bool movedByTheFrame = (left != 0 || top != 0) && x == asked_.x + left && y == asked_.y + top;
+        if (movedByTheFrame) {
+            x = asked_.x;
+            y = asked_.y;
+        }
         WindowRect place = host::placeWindow(w, h, WindowPoint{x, y}, usableDisplays(), top);
         if (place.w != w || place.h != h) SDL_SetWindowSize(window_, place.w, place.h);
-        if (place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+        if (movedByTheFrame || place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
     }
 
     // The last place and size the window had outside fullscreen and maximized.
@@ -443,6 +451,7 @@ private:
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
+    WindowRect asked_;        // where placeWindow put it, before the window manager framed it
     bool framePlaced_ = false;
     bool quit_ = false;
     int closeRequests_ = 0;

@@ -230,6 +230,27 @@ private:
     bool started_ = false;
 };
 
+// openbox on a virtual X server for the length of a test: it frames windows as most desktops do.
+class WindowManager {
+public:
+    WindowManager(const test::TempFolder& dir, const std::string& display)
+        : pidFile_(dir / "openbox.pid"), readyFile_(dir / "openbox.ready") {
+        std::string start = "DISPLAY=" + display + " openbox --startup 'touch " + readyFile_.string() +
+                            "' >/dev/null 2>&1 & echo $! > " + pidFile_.string();
+        if (std::system(start.c_str()) != 0) return;
+        for (int i = 0; i < 100 && !ready_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ready_ = fs::exists(readyFile_);
+        }
+    }
+    ~WindowManager() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
+    bool ready() const { return ready_; }
+
+private:
+    fs::path pidFile_, readyFile_;
+    bool ready_ = false;
+};
+
 // A real window under a virtual X server, driven by X events, recorded; the recording
 // replayed headless reaches the same scenes and leaves the same stored settings.
 TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
@@ -336,6 +357,28 @@ TEST(Desktop, TheWindowComesBackAsItWasLeft) {
     engine::Settings(data).setInt("window.width", 3);  // a size no window can be used at
     play({});
     EXPECT_EQ(left().w, 960) << "the first size again";
+
+    // A window manager puts its frame where a window not yet framed asks to be; the window
+    // still comes back exactly where it was left, not a title bar lower at every start.
+    if (!runs("command -v openbox")) GTEST_SKIP() << "needs openbox (tools/setup.sh installs it)";
+    WindowManager wm(dir, x.name());
+    ASSERT_TRUE(wm.ready());
+    {
+        engine::Settings store(data);
+        store.setInt("window.x", 300);
+        store.setInt("window.y", 120);
+        store.setInt("window.width", 700);
+        store.setInt("window.height", 500);
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " under openbox");
+        play({});
+        Left framed = left();
+        EXPECT_EQ(framed.x, 300);
+        EXPECT_EQ(framed.y, 120);
+        EXPECT_EQ(framed.w, 700);
+        EXPECT_EQ(framed.h, 500);
+    }
 }
 
 // libasound's own lines stay off the terminal; --verbose says once that there is no device.
