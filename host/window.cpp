@@ -209,6 +209,7 @@ private:
         audio_->advance(frameSeconds);
         draw();
         if (!framePlaced_) keepTitleBarOnScreen();
+        else if (reframeBy_) reframe();
         if (session_.endRequested()) return false;
         if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) return false;
 
@@ -337,14 +338,29 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
-        const bool movedByTheFrame = (left != 0 || top != 0) && x == asked_.x + left && y == asked_.y + top;
-        if (movedByTheFrame) {
+        const bool shifted = movedByTheFrame(x, y, left, top);
+        if (shifted) {
             x = asked_.x;
             y = asked_.y;
         }
         WindowRect place = host::placeWindow(w, h, WindowPoint{x, y}, usableDisplays(), top);
         if (place.w != w || place.h != h) SDL_SetWindowSize(window_, place.w, place.h);
-        if (movedByTheFrame || place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+        if (shifted || place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+    }
+
+    bool movedByTheFrame(int x, int y, int left, int top) const {
+        return (left != 0 || top != 0) && x == asked_.x + left && y == asked_.y + top;
+    }
+
+    // Back from fullscreen the window is put back before it has its frame again, so the same
+    // shift happens: within a second, once the frame is back, it is undone as at the start.
+    void reframe() {
+        int top = 0, left = 0, x = 0, y = 0;
+        const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left);
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (framed && movedByTheFrame(x, y, left, top)) SDL_SetWindowPosition(window_, asked_.x, asked_.y);
+        else if (!(framed && x == asked_.x && y == asked_.y) && session_.director().frame() < reframeBy_) return;
+        reframeBy_ = 0;
     }
 
     // The last place and size the window had outside fullscreen and maximized.
@@ -365,7 +381,13 @@ private:
         store.setBool(kWindowFullscreen, fullscreen());
     }
 
-    void toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+    void toggleFullscreen() {
+        const bool leaving = fullscreen();
+        SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!leaving) return;
+        asked_ = windowed_;
+        reframeBy_ = session_.director().frame() + 30;
+    }
 
     void pumpEvents() {
         SDL_Event e;
@@ -508,8 +530,9 @@ private:
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
-    WindowRect asked_;        // where placeWindow put it, before the window manager framed it
+    WindowRect asked_;        // where it was put (at the start, back from fullscreen) before it was framed
     bool framePlaced_ = false;
+    uint64_t reframeBy_ = 0;  // back from fullscreen: the last frame reframe() waits for
     bool quit_ = false;
     int closeRequests_ = 0;
     Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks

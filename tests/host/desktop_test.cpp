@@ -430,6 +430,19 @@ TEST(Desktop, TheWindowComesBackAsItWasLeft) {
         EXPECT_EQ(framed.w, 700);
         EXPECT_EQ(framed.h, 500);
     }
+    // Back from fullscreen (F11) the window is framed anew, and still ends where it was.
+    if (!runs("command -v xdotool")) GTEST_SKIP() << "needs xdotool (tools/setup.sh installs it)";
+    engine::Settings(data).setBool("window.fullscreen", true);
+    const std::string f11 = "DISPLAY=" + x.name() +
+                            " sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
+                            "sleep 0.1; done; sleep 0.8; xdotool key --window $(xdotool search --name Glimmerbrook "
+                            "| head -1) F11' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(f11.c_str()), 0);
+    play({"--quit-after", "3"});
+    Left windowed = left();
+    EXPECT_FALSE(windowed.fullscreen) << "F11 reached the window";
+    EXPECT_EQ(windowed.x, 300);
+    EXPECT_EQ(windowed.y, 120);
 }
 
 // libasound's own lines stay off the terminal; --verbose says once that there is no device.
