@@ -188,7 +188,6 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
         return true;
     }
     if (hits(endCapture, p)) {
-        playEffect(kCameraSound);
         forwardButtonTapped();
         return true;
     }
@@ -371,9 +370,11 @@ void GamePlaySceneParty::forwardButtonTapped() {
         ActivityScene::forwardButtonTapped();
         return;
     }
+    playEffect(kCameraSound);
     disableSceneTouch();
     photoHiddenNodes.clear();
-    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand})
+    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand,
+                    static_cast<Node*>(tinyExplosion)})
         if (n) {
             photoHiddenNodes.push_back({n, n->isVisible()});
             n->setVisible(false);

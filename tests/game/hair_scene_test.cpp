@@ -589,7 +589,7 @@ TEST(HairPhoto, HidesTheGridButtonsButNotTheTickAndOnlyASuccessfulCaptureSaves) 
 
         s.openStyling();
         s.tap(h.cameraButton);
-        EXPECT_EQ(s.effects("sounds/camera.mp3", false), 2u);
+        EXPECT_EQ(s.effects("sounds/camera.mp3", false), 1u);
         for (Node* n : {h.gridButtonNodes[0], h.gridButtonNodes[1], static_cast<Node*>(h.cameraButton),
                         static_cast<Node*>(h.homeButton), static_cast<Node*>(h.nextButton)})
             EXPECT_FALSE(n->isVisible());
