@@ -361,18 +361,17 @@ private:
         flushMove();
     }
 
-    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
-    // cannot quit by accident; a second close quits.
+    // The close button and Alt+F4 ask the exit question as the back key does, so a child
+    // cannot quit by accident; a close while the question is on show quits.
     void closeAsked() {
-        if (++closeRequests_ > 1) {
-            quit_ = true;
-            return;
-        }
-        flushMove();
-        auto& events = session_.director().events();
-        recorder_.command(frameNow(), "key back");
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
+        auto pressBack = [this] {
+            flushMove();
+            auto& events = session_.director().events();
+            recorder_.command(frameNow(), "key back");
+            events.keyPressed(engine::KeyCode::Back);
+            events.keyReleased(engine::KeyCode::Back);
+        };
+        if (session_.closeQuits(pressBack)) quit_ = true;
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -444,7 +443,6 @@ private:
     WindowRect windowed_;     // see noteWindowed
     bool framePlaced_ = false;
     bool quit_ = false;
-    int closeRequests_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;
