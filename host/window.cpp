@@ -446,22 +446,21 @@ private:
         flushMove();
     }
 
-    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
-    // cannot quit by accident; a second close quits.
+    // The close button and Alt+F4 ask the exit question as the back key does, so a child
+    // cannot quit by accident; a close while the question is on show quits.
     void closeAsked() {
         if (watching()) {  // the script asks nothing of anyone: closing ends the run
             quit_ = true;
             return;
         }
-        if (++closeRequests_ > 1) {
-            quit_ = true;
-            return;
-        }
-        flushMove();
-        auto& events = session_.director().events();
-        recorder_.command(frameNow(), "key back");
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
+        auto pressBack = [this] {
+            flushMove();
+            auto& events = session_.director().events();
+            recorder_.command(frameNow(), "key back");
+            events.keyPressed(engine::KeyCode::Back);
+            events.keyReleased(engine::KeyCode::Back);
+        };
+        if (session_.closeQuits(pressBack)) quit_ = true;
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -536,7 +535,6 @@ private:
     bool framePlaced_ = false;
     uint64_t reframeBy_ = 0;  // back from fullscreen: the last frame reframe() waits for
     bool quit_ = false;
-    int closeRequests_ = 0;
     Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks
     int status_ = 0;
     bool fingerDown_ = false;
