@@ -211,15 +211,24 @@ std::vector<Json> lastSettings(const std::string& trace) {
 
 bool runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// A virtual X server of the given size for the length of a test.
+// A virtual X server of the given size for the length of a test. The server picks a free
+// display number itself and says which once it takes connections (-displayfd), so tests
+// and other X servers on the machine never meet on one number.
 class VirtualDisplay {
 public:
-    VirtualDisplay(const test::TempFolder& dir, const char* size, int number) : pidFile_(dir / "xvfb.pid") {
-        name_ = ":" + std::to_string(number + ::getpid() % 100);
-        std::string xvfb = "Xvfb " + name_ + " -screen 0 " + size + " -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                           pidFile_.string();
-        started_ = std::system(xvfb.c_str()) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    VirtualDisplay(const test::TempFolder& dir, const char* size) : pidFile_(dir / "xvfb.pid") {
+        const fs::path numberFile = dir / "xvfb.display";
+        std::string xvfb = "Xvfb -displayfd 3 -screen 0 " + std::string(size) + " -nolisten tcp 3>" +
+                           numberFile.string() + " >/dev/null 2>&1 & echo $! > " + pidFile_.string();
+        if (std::system(xvfb.c_str()) != 0) return;
+        for (int i = 0; i < 200 && !started_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string number = test::readFile(numberFile);
+            if (!number.empty() && number.back() == '\n') {
+                name_ = ":" + number.substr(0, number.size() - 1);
+                started_ = true;
+            }
+        }
     }
     ~VirtualDisplay() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
     bool started() const { return started_; }
@@ -258,7 +267,7 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 90);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     const std::string& display = x.name();
     const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
@@ -310,7 +319,7 @@ TEST(Desktop, AScriptPlaysInTheWindowAsItDoesHeadless) {
     if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 390);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     test::writeFile(dir / "spa.script", "wait 7\ntap @item1\nwait 4\ncapture " + (dir / "shot.png").string() + "\n");
     // A click on the home button while the script plays: it must not reach the game.
@@ -359,7 +368,7 @@ TEST(Desktop, AScriptPlaysInTheWindowAsItDoesHeadless) {
 TEST(Desktop, TheWindowComesBackAsItWasLeft) {
     if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 190);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     const std::string data = (dir / "data").string();
     auto play = [&](std::vector<std::string> extra) {
@@ -456,7 +465,7 @@ TEST(Desktop, TheWindowComesBackAsItWasLeft) {
 TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
     if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 290);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=alsa"};
 #if defined(__SANITIZE_ADDRESS__)
