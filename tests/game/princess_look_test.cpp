@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "activities/PrincessLook.h"
+#include "activities/crafting/GamePlaySceneCrownMaking.h"
 #include "activities/grooming/GamePlaySceneDressUp.h"
 #include "activities/grooming/GamePlaySceneHairStyling.h"
 #include "activities/grooming/GamePlaySceneMakeUp.h"
 #include "activities/party/GamePlaySceneFoodMaking.h"
+#include "activities/party/GamePlaySceneInvitation.h"
 #include "activities/party/GamePlaySceneParty.h"
 #include "engine/sprite.h"
 #include "game/game_stage.h"
@@ -61,6 +63,12 @@ const std::vector<Choice> kChoices = {
 
 void chooseAll() {
     for (const Choice& c : kChoices) princess::choose(c.level, c.category, c.item);
+}
+
+// The picture a part of her shows, or "-" when she has no such part or it is hidden.
+std::string shown(Node* girl, std::initializer_list<std::string_view> path) {
+    Sprite* part = at(girl, path);
+    return part && part->isVisible() ? part->picture() : "-";
 }
 
 } // namespace
@@ -148,6 +156,34 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         EXPECT_LT(at(body, {"HairFull"})->localZ(), 0);
         EXPECT_EQ(at(body, {"crown"})->picture(), "CrownDeco/Appleditem3/6.png");
         EXPECT_EQ(at(party->girls[GamePlaySceneParty::kG2], {"HairFull"}), nullptr) << "only the princess";
+    }
+}
+
+// The scenes that show her whole wear everything of kChoices that comes before them.
+TEST(PrincessLook, SeenWholeSheWearsWhatWasChosen) {
+    struct Case {
+        const char* scene;
+        Node* (*build)(test::GameStage&);
+    };
+    const Case cases[] = {
+        {"the invitation, played again", [](test::GameStage& s) { return buildLayer<GamePlaySceneInvitation>(s)->girl; }},
+        {"the crown workshop", [](test::GameStage& s) { return buildLayer<GamePlaySceneCrownMaking>(s)->girlNode; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        test::GameStage stage;
+        chooseAll();
+        Node* girl = c.build(stage);
+        EXPECT_EQ(shown(girl, {"HairBone", "HairFull"}), "HairColour/2/4.png");
+        for (const char* lock : {"HairLutBone1", "HairLutBone2", "HairLutBone3"}) EXPECT_EQ(shown(girl, {lock}), "-");
+        EXPECT_EQ(shown(girl, {"FaceBone", "lip1"}), "MakeUp/AppledItem1/5.png");
+        EXPECT_EQ(shown(girl, {"lenBone", "len"}), "MakeUp/AppledItem3/2.png");
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/7.png");
+        EXPECT_EQ(shown(girl, {"DressBone2", "Dress2"}), "DressUp/DressDown/7.png");
+        EXPECT_EQ(shown(girl, {"DressBone1", "item2"}), "DressUp/AppledItem2/2.png");
+        EXPECT_EQ(shown(girl, {"EarBone", "item3"}), "DressUp/AppledItem3/9.png");
+        EXPECT_EQ(shown(girl, {"HairBone", "item4"}), "DressUp/AppledItem4/12.png");
+        EXPECT_EQ(shown(girl, {"crown"}), "CrownDeco/Appleditem3/6.png");
     }
 }
 
