@@ -195,6 +195,21 @@ TEST(PrincessLook, TheSalonPlayedAgainStartsFromHerStyle) {
     EXPECT_EQ(dynamic_cast<Sprite*>(salon->hairFullNode)->picture(), "HairColour/1/5.png");
     EXPECT_EQ(salon->styleIndex, 1);
     EXPECT_EQ(dynamic_cast<Sprite*>(salon->colourNodes[0])->picture(), "HairColour/1/Small/1.png");
+    // She looks as she is through the washing and the cutting: her curls, never the long
+    // uncut locks under them, while the salon's own timeline plays its steps.
+    auto expectHerStyle = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(salon->hairFullNode->isShown());
+        for (Node* lock : salon->hairLockNodes) EXPECT_FALSE(lock->isShown()) << lock->name();
+    };
+    expectHerStyle("built");
+    stage.seconds(4);  // the oil bounces on the shelf
+    expectHerStyle("the oil waits");
+    const engine::Rect oil = salon->itemNodes[GamePlaySceneHairStyling::kOil]->worldBoundingBox();
+    stage.down(oil.midX(), oil.midY());
+    stage.up(oil.midX(), oil.midY());
+    stage.seconds(1);
+    expectHerStyle("the oil pours");
 }
 
 TEST(PrincessLook, AGridPickReplacesWhatWasStored) {
