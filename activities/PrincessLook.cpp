@@ -180,17 +180,27 @@ void dressCrown(Sprite* crown) {
     lay(crown, "Decoitem2", pictureOf(7, 1), 0.25f, {0.5f, 0.8f}, 1);
 }
 
-// The chain round her neck, the stone in its middle, the pendants and the stone's parts on it.
+// The chain as she wears it ("princess/close/necklace/N.png", the chosen chain's number),
+// round the foot of her neck and over her collarbones: laid on the neck, whose picture is
+// the same part of her in every scene. The stone hangs at its lowest point, the pendants
+// where they hang on the workshop's chain (one left of the stone, one on either side), and
+// the stone's parts on the stone. Shares of the neck's and of the chain's pictures.
+constexpr float kChainWidth = 1.3333f;
+constexpr Vec2 kChainAt{0.5f, 0.07f};
+constexpr float kPendantWidth = 0.16f;
+constexpr Vec2 kPendantAt[3] = {{0.32f, 0.3f}, {0.21f, 0.5f}, {0.79f, 0.5f}};
+constexpr float kStoneWidth = 0.2f, kStonePartWidth = 0.09f;
+constexpr Vec2 kStoneAt{0.5f, 0.16f}, kStoneTopAt{0.57f, 0.27f};
+
 void dressNecklace(Node* neck) {
     if (!neck || !chosen(8, 0)) return;
-    lay(neck, "Neckle", pictureOf(8, 0), 0.9f, {0.5f, 0.25f}, 1);
+    lay(neck, "Neckle", "princess/close/necklace/" + std::to_string(chosen(8, 0)) + ".png", kChainWidth, kChainAt, 1);
     Node* chain = neck->childByName("Neckle");
-    const float pendantAt[3] = {0.25f, 0.5f, 0.75f};
     for (int c = 1; c <= 3; ++c)
-        lay(chain, "item" + std::to_string(c + 1), pictureOf(8, c), 0.2f, {pendantAt[c - 1], 0.2f}, 1);
-    lay(chain, "stoneitem0", pictureOf(8, 4), 0.25f, {0.5f, 0.35f}, 2);
-    lay(chain, "stoneitem1", pictureOf(8, 5), 0.12f, {0.5f, 0.45f}, 3);
-    lay(chain, "stoneitem2", pictureOf(8, 6), 0.12f, {0.5f, 0.25f}, 3);
+        lay(chain, "item" + std::to_string(c + 1), pictureOf(8, c), kPendantWidth, kPendantAt[c - 1], 1);
+    lay(chain, "stoneitem0", pictureOf(8, 4), kStoneWidth, kStoneAt, 2);
+    lay(chain, "stoneitem1", pictureOf(8, 5), kStonePartWidth, kStoneTopAt, 3);
+    lay(chain, "stoneitem2", pictureOf(8, 6), kStonePartWidth, kStoneAt, 3);
 }
 
 // Drawn as one picture (the party's guest of honour today), she gets her hair behind it

@@ -10,6 +10,7 @@
 #include "activities/grooming/GamePlaySceneDressUp.h"
 #include "activities/grooming/GamePlaySceneHairStyling.h"
 #include "activities/grooming/GamePlaySceneMakeUp.h"
+#include "activities/grooming/GamePlaySceneSpa.h"
 #include "activities/party/GamePlaySceneFoodMaking.h"
 #include "activities/party/GamePlaySceneInvitation.h"
 #include "activities/party/GamePlaySceneParty.h"
@@ -125,7 +126,7 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         EXPECT_EQ(at(crown, {"Decoitem2"})->picture(), "CrownDeco/Appleditem2/5.png");
         Sprite* chain = at(girl, {"neck", "Neckle"});
         ASSERT_NE(chain, nullptr);
-        EXPECT_EQ(chain->picture(), "NeckleMaking/Appleditem1/3.png");
+        EXPECT_EQ(chain->picture(), "princess/close/necklace/3.png");
         EXPECT_EQ(at(chain, {"item2"})->picture(), "NeckleMaking/Appleditem2/1.png");
         EXPECT_EQ(at(chain, {"stoneitem0"})->picture(), "NeckleMaking/Appleditem5/4.png");
         EXPECT_EQ(at(chain, {"item3"}), nullptr) << "a pendant never chosen is not laid on";
@@ -184,6 +185,41 @@ TEST(PrincessLook, SeenWholeSheWearsWhatWasChosen) {
         EXPECT_EQ(shown(girl, {"EarBone", "item3"}), "DressUp/AppledItem3/9.png");
         EXPECT_EQ(shown(girl, {"HairBone", "item4"}), "DressUp/AppledItem4/12.png");
         EXPECT_EQ(shown(girl, {"crown"}), "CrownDeco/Appleditem3/6.png");
+    }
+}
+
+// Every later scene that shows her neck puts the chosen chain round it: wider than her
+// neck, from beside it down over her collarbones, not a loop stuck on her throat.
+TEST(PrincessLook, TheNecklaceLiesRoundHerNeck) {
+    struct Case {
+        const char* scene;
+        Node* (*build)(test::GameStage&);
+    };
+    const Case cases[] = {
+        {"spa", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneSpa>(s); }},
+        {"salon", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneHairStyling>(s); }},
+        {"make-up", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneMakeUp>(s); }},
+        {"dressing room", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneDressUp>(s); }},
+        {"invitation", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneInvitation>(s); }},
+        {"crown workshop", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneCrownMaking>(s); }},
+        {"kitchen", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneFoodMaking>(s); }},
+        {"party", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneParty>(s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        test::GameStage stage;
+        chooseAll();
+        Node* chain = c.build(stage)->findDescendant("Neckle");
+        ASSERT_NE(chain, nullptr);
+        EXPECT_TRUE(chain->isShown());
+        EXPECT_EQ(dynamic_cast<Sprite*>(chain)->picture(), "princess/close/necklace/3.png");
+        Node* neck = chain->parent();
+        ASSERT_EQ(neck->name(), "neck");
+        const engine::Rect worn = chain->worldBoundingBox(), under = neck->worldBoundingBox();
+        EXPECT_GT(worn.size.width, under.size.width * 1.2f);
+        EXPECT_LT(worn.minY(), under.minY()) << "it hangs below the foot of her neck";
+        EXPECT_GT(worn.maxY(), under.minY()) << "and rests against it";
+        EXPECT_LT(worn.maxY(), under.midY()) << "not on her throat";
     }
 }
 
