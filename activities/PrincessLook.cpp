@@ -136,9 +136,15 @@ void dressFace(Node* girl) {
     wear(find(girl, {"FaceBone", "item3"}), pictureOf(4, 3));
 }
 
+// The make-up table shows her bodice close up (at first "princess/close/dressTop.png"), and
+// a gown goes on there from its close-up pictures; everywhere else from the dressing room's.
+constexpr std::string_view kCloseBodice = "princess/close/dressTop.png";
+constexpr std::string_view kCloseGowns = "DressUp/AppledItem1/Close/";
+
 void dressOutfit(Node* girl) {
     if (Sprite* dress = find(girl, {"DressBone1", "Dress1"}); dress && chosen(6, 0)) {
-        wear(dress, pictureOf(6, 0));
+        const bool close = dress->picture() == kCloseBodice || dress->picture().starts_with(kCloseGowns);
+        wear(dress, close ? std::string(kCloseGowns) + std::to_string(chosen(6, 0)) + ".png" : pictureOf(6, 0));
         dress->setPosition(kDressPosition);
         if (Sprite* lower = find(girl, {"DressBone2", "Dress2"})) {
             wear(lower, "DressUp/DressDown/" + std::to_string(chosen(6, 0)) + ".png");

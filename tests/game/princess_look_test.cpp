@@ -139,6 +139,11 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(makeUp->targetNodes[size_t(c)]->picture(), pictures[c]) << c;
         EXPECT_FLOAT_EQ(makeUp->lensRestPosition.x, GamePlaySceneMakeUp::kChosenLensPosition.x);
         EXPECT_FLOAT_EQ(makeUp->lensRestPosition.y, GamePlaySceneMakeUp::kChosenLensPosition.y);
+        // She wears her gown, close up as the table shows her; dressed again, still close up.
+        Node* girl = makeUp->findDescendant("girl");
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/Close/7.png");
+        princess::dressPrincess(girl);
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/Close/7.png");
     }
     {
         // The dressing room: the gown with its lower part of the same number, sash, earrings, tiara.
