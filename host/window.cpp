@@ -20,6 +20,7 @@
 #include "host/letterbox.h"
 #include "host/notice.h"
 #include "host/notice_view.h"
+#include "host/player.h"
 #include "host/recorder.h"
 #include "host/session.h"
 #include "host/window_place.h"
@@ -150,7 +151,7 @@ public:
         return true;
     }
 
-    void run() {
+    void run(const Script* script) {
         if (recorder_.isOpen())
             session_.shell().setAnswerObserver([this](const std::string& text) {
                 // The answer is handed over inside the frame being run.
@@ -160,32 +161,78 @@ public:
         session_.start();
         placeWindow();
         decorate();
-        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-        const double frameSeconds = session_.director().frameInterval();
-        Uint64 next = SDL_GetPerformanceCounter();
-        while (!quit_) {
-            pumpEvents();
-            if (quit_) break;
-            session_.frame();
-            audio_->advance(frameSeconds);
-            draw();
-            if (!framePlaced_) keepTitleBarOnScreen();
-            if (session_.endRequested()) break;
-            if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) break;
-
-            next += Uint64(frameSeconds * double(ticksPerSecond));
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now < next) SDL_Delay(Uint32((next - now) * 1000 / ticksPerSecond));
-            // After a stall (a dragged window, a debugger) carry on from now, not in a burst.
-            else if (now - next > ticksPerSecond / 4) next = now;
+        next_ = SDL_GetPerformanceCounter();
+        int status = 0;
+        if (script) {
+            ScriptWatcher watcher(*this);
+            ScriptPlayer player(*script, watcher);
+            PlayResult result = player.run();
+            if (result.status != 0) std::fprintf(stderr, "glimmerbrook: %s\n", result.error.c_str());
+            status = result.status;
+        } else {
+            while (step()) {
+            }
         }
         recorder_.close(session_.director().frame());
-        session_.finish(0);
+        session_.finish(status);
         // After the trace has ended: these writes are the host's, not the game's.
         rememberWindow();
+        status_ = status;
     }
 
+    int status() const { return status_; }
+
 private:
+    // A script played in the window, for watching: each of its frames is one frame of the
+    // window, at the game's own pace. The script is the only finger: what the mouse and keys
+    // do is not passed on, and neither is the focus, so the run is the headless run.
+    class ScriptWatcher final : public PlayerHost {
+    public:
+        explicit ScriptWatcher(WindowHost& window) : window_(window) {}
+        void frame() override { ended_ = !window_.step(); }
+        bool endRequested() override { return ended_; }
+        void callShell(const std::string& text) override { window_.session_.shell().callNative(text); }
+        bool capture(const std::string& file) override { return window_.captureScreen(file); }
+
+    private:
+        WindowHost& window_;
+        bool ended_ = false;
+    };
+
+    // One frame: the window's events, the game's frame and its sound, the screen shown, then
+    // the wait for the next frame's time. False once the window is to close.
+    bool step() {
+        pumpEvents();
+        if (quit_) return false;
+        const double frameSeconds = session_.director().frameInterval();
+        session_.frame();
+        audio_->advance(frameSeconds);
+        draw();
+        if (!framePlaced_) keepTitleBarOnScreen();
+        if (session_.endRequested()) return false;
+        if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) return false;
+
+        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+        next_ += Uint64(frameSeconds * double(ticksPerSecond));
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next_) SDL_Delay(Uint32((next_ - now) * 1000 / ticksPerSecond));
+        // After a stall (a dragged window, a debugger) carry on from now, not in a burst.
+        else if (now - next_ > ticksPerSecond / 4) next_ = now;
+        return true;
+    }
+
+    // The game's screen as the window shows it now, without the bars, as a PNG.
+    bool captureScreen(const std::string& file) {
+        draw();
+        SDL_SetRenderTarget(sdl_, screen_);
+        SDL_Surface* frame = renderer_->readPixels();
+        SDL_SetRenderTarget(sdl_, nullptr);
+        if (!frame) return false;
+        const bool ok = engine::savePng(frame, file);
+        SDL_FreeSurface(frame);
+        return ok;
+    }
+
     // The window's icon, and the banner's stand-in when --banner asks for one.
     void decorate() {
         if (engine::PixelsPtr icon = packPicture("icon.png")) SDL_SetWindowIcon(window_, icon.get());
@@ -220,6 +267,7 @@ private:
     }
 
     uint64_t frameNow() { return session_.director().frame(); }
+    bool watching() const { return !options_.script.empty(); }
 
     void record(const char* phase, engine::Vec2 view) {
         if (!recorder_.isOpen()) return;
@@ -318,7 +366,10 @@ private:
             switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
+                if (watching() && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                   e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+                    // the script's run goes on as it would headless
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
                 else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     noteWindowed();
@@ -331,7 +382,7 @@ private:
             case SDL_RENDER_DEVICE_RESET: screenDrawn_ = false; break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
-                if (e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
+                if (!watching() && e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
                     fingerDown_ = true;
                     engine::Vec2 at = toScreen(e.button.x, e.button.y);
                     record("down", at);
@@ -354,7 +405,9 @@ private:
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: key(e.key); break;
+            case SDL_KEYUP:
+                if (!watching()) key(e.key);
+                break;
             default: break;
             }
         }
@@ -364,6 +417,10 @@ private:
     // The close button and Alt+F4 open the exit dialog as the back key does, so a child
     // cannot quit by accident; a second close quits.
     void closeAsked() {
+        if (watching()) {  // the script asks nothing of anyone: closing ends the run
+            quit_ = true;
+            return;
+        }
         if (++closeRequests_ > 1) {
             quit_ = true;
             return;
@@ -445,6 +502,8 @@ private:
     bool framePlaced_ = false;
     bool quit_ = false;
     int closeRequests_ = 0;
+    Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks
+    int status_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;
@@ -454,6 +513,14 @@ private:
 } // namespace
 
 int runWindow(const Options& options) {
+    ParsedScript parsed;
+    if (!options.script.empty()) {
+        parsed = loadScript(options.script);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "glimmerbrook: %s\n", parsed.error.c_str());
+            return 2;
+        }
+    }
     WindowHost host(options);
     std::string error;
     if (!host.prepare(error)) {
@@ -464,8 +531,8 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
         return 1;
     }
-    host.run();
-    return 0;
+    host.run(options.script.empty() ? nullptr : &parsed.script);
+    return host.status();
 }
 
 } // namespace host

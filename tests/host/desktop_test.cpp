@@ -12,6 +12,7 @@
 
 #include "engine/audio/mixer_audio.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "host/letterbox.h"
 #include "host/window_place.h"
 #include "host/options.h"
@@ -212,6 +213,56 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     EXPECT_GE(played.size(), 4u) << "the window reached the map at least";
     EXPECT_EQ(scenesOf(replay.out), played);
     EXPECT_EQ(lastSettings(replay.out), lastSettings(test::readFile(dir / "window.jsonl")));
+}
+
+// A script played in the window, to watch: the same run as headless, frame for frame (the
+// same trace), its captures the game's screen without the bars, and the mouse no finger.
+TEST(Desktop, AScriptPlaysInTheWindowAsItDoesHeadless) {
+    if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24", 390);
+    ASSERT_TRUE(x.started());
+    test::writeFile(dir / "spa.script", "wait 7\ntap @item1\nwait 4\ncapture " + (dir / "shot.png").string() + "\n");
+    // A click on the home button while the script plays: it must not reach the game.
+    std::string clicker = "DISPLAY=" + x.name() +
+                          " sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
+                          "sleep 0.2; done; sleep 9; W=$(xdotool search --name Glimmerbrook | head -1); "
+                          "xdotool mousemove --window $W 40 600 click 1' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(clicker.c_str()), 0);
+    std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    const std::vector<std::string> common = {"--script", (dir / "spa.script").string(), "--start", "2", "--seed", "7",
+                                             "--mute"};
+    auto with = [&](std::vector<std::string> args, const std::string& data, const std::string& trace) {
+        args.insert(args.end(), common.begin(), common.end());
+        for (const std::string& a : {std::string("--data"), (dir / data).string(), std::string("--trace"),
+                                     (dir / trace).string()})
+            args.push_back(a);
+        return args;
+    };
+    test::HostRun window = test::runProgram(with({GB_HOST_EXE}, "w", "window.jsonl"), "", dir, env);
+    ASSERT_EQ(window.status, 0) << window.err;
+    std::string why;
+    engine::PixelsPtr shot = engine::decodePicture((dir / "shot.png").string(), why);
+    ASSERT_TRUE(shot) << why;
+    EXPECT_EQ(shot->w, 960);
+    EXPECT_EQ(shot->h, 640);
+
+    test::HostRun headless = test::runProgram(with({GB_HOST_EXE, "--headless"}, "h", "headless.jsonl"), "", dir);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    // The two runs differ only in their data folders' names.
+    auto inFolder = [&](std::string trace, const std::string& data) {
+        const std::string path = (dir / data).string();
+        for (size_t at = trace.find(path); at != std::string::npos; at = trace.find(path, at))
+            trace.replace(at, path.size(), "DATA");
+        return trace;
+    };
+    const std::string played = inFolder(test::readFile(dir / "window.jsonl"), "w");
+    EXPECT_NE(played.find("\"ev\":\"timeline\""), std::string::npos) << "the tap was played";
+    EXPECT_EQ(played, inFolder(test::readFile(dir / "headless.jsonl"), "h")) << "the click on home reached the game";
 }
 
 // The window opens where the last run left it, as large and as fullscreen, on a display
