@@ -66,6 +66,12 @@ void chooseAll() {
     for (const Choice& c : kChoices) princess::choose(c.level, c.category, c.item);
 }
 
+// A scene that shows her, built on a stage: what of it to look at.
+struct SceneCase {
+    const char* scene;
+    Node* (*build)(test::GameStage&);
+};
+
 // The picture a part of her shows, or "-" when she has no such part or it is hidden.
 std::string shown(Node* girl, std::initializer_list<std::string_view> path) {
     Sprite* part = at(girl, path);
@@ -167,15 +173,11 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
 
 // The scenes that show her whole wear everything of kChoices that comes before them.
 TEST(PrincessLook, SeenWholeSheWearsWhatWasChosen) {
-    struct Case {
-        const char* scene;
-        Node* (*build)(test::GameStage&);
-    };
-    const Case cases[] = {
+    const SceneCase cases[] = {
         {"the invitation, played again", [](test::GameStage& s) { return buildLayer<GamePlaySceneInvitation>(s)->girl; }},
         {"the crown workshop", [](test::GameStage& s) { return buildLayer<GamePlaySceneCrownMaking>(s)->girlNode; }},
     };
-    for (const Case& c : cases) {
+    for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.scene);
         test::GameStage stage;
         chooseAll();
@@ -196,11 +198,7 @@ TEST(PrincessLook, SeenWholeSheWearsWhatWasChosen) {
 // Every later scene that shows her neck puts the chosen chain round it: wider than her
 // neck, from beside it down over her collarbones, not a loop stuck on her throat.
 TEST(PrincessLook, TheNecklaceLiesRoundHerNeck) {
-    struct Case {
-        const char* scene;
-        Node* (*build)(test::GameStage&);
-    };
-    const Case cases[] = {
+    const SceneCase cases[] = {
         {"spa", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneSpa>(s); }},
         {"salon", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneHairStyling>(s); }},
         {"make-up", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneMakeUp>(s); }},
@@ -210,7 +208,7 @@ TEST(PrincessLook, TheNecklaceLiesRoundHerNeck) {
         {"kitchen", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneFoodMaking>(s); }},
         {"party", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneParty>(s); }},
     };
-    for (const Case& c : cases) {
+    for (const SceneCase& c : cases) {
         SCOPED_TRACE(c.scene);
         test::GameStage stage;
         chooseAll();
