@@ -86,29 +86,16 @@ constexpr Vec2 kLensPosition{-34.16f, 88.4f};
 constexpr Vec2 kDressPosition{236.91f, 3.1f};
 constexpr Vec2 kLowerDressPosition{567.73f, 20.29f};
 
-// The salon's hair sits in the hair bone behind her face, 1.6 times its picture's size and
-// 20 above the face's middle. Where she has no hair bone, her hair is drawn behind the face
-// bone ("hairBack", with a "fringe" on the face): the chosen hair takes its place there.
-constexpr float kHairScale = 1.6f;
-constexpr float kHairAboveFace = 20.0f;
-
+// Every princess wears the salon's hair in a hair bone in her face bone: the chosen style
+// takes the place of her hair, and the long locks a style replaces go.
 void dressHair(Node* girl) {
     const std::string picture = hairPicture();
-    if (picture.empty()) return;
-    if (Sprite* hair = find(girl, {"HairBone", "HairFull"})) {
-        wear(hair, picture);
-        hair->setPosition(kHairPosition);
-        for (int k = 1; k <= 3; ++k)
-            if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
-        return;
-    }
-    Sprite* back = find(girl, {"hairBack"});
-    Node* face = back ? back->parent()->childByName("FaceBone") : nullptr;
-    if (!face) return;
-    wear(back, picture);
-    back->setScale(kHairScale * face->scaleX());
-    back->setPosition(face->position().x, face->position().y + kHairAboveFace * face->scaleY());
-    if (Node* fringe = face->childByName("fringe")) fringe->setVisible(false);
+    Sprite* hair = find(girl, {"HairBone", "HairFull"});
+    if (picture.empty() || !hair) return;
+    wear(hair, picture);
+    hair->setPosition(kHairPosition);
+    for (int k = 1; k <= 3; ++k)
+        if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
 }
 
 // A part is found by its name in the scene where it is chosen, or by the picture it shows
@@ -209,25 +196,6 @@ void dressNecklace(Node* neck) {
     lay(chain, "stoneitem2", pictureOf(8, 6), kStonePartWidth, kStoneAt, 3);
 }
 
-// Drawn as one picture (the party's guest of honour today), she gets her hair behind it
-// and her crown on it.
-constexpr std::string_view kFlatPrincess = "party/girl/princess.png";
-
-Node* flatPrincess(Node* girl) {
-    for (const auto& child : girl->children())
-        if (auto* s = dynamic_cast<Sprite*>(child.get()); s && s->picture() == kFlatPrincess) return s;
-    return nullptr;
-}
-
-void dressFlat(Node* body) {
-    lay(body, "HairFull", hairPicture(), 1.2f, {0.5f, 0.45f}, -1);
-    if (Node* hair = body->childByName("HairFull")) hair->setLocalZ(-1);
-    if (!pictureOf(7, 2).empty() || chosen(7, 0) || chosen(7, 1)) {
-        lay(body, "crown", pictureOf(7, 2).empty() ? "spa/girl/crown.png" : pictureOf(7, 2), 0.9f, {0.5f, 0.84f}, 2);
-        dressCrown(dynamic_cast<Sprite*>(body->childByName("crown")));
-    }
-}
-
 } // namespace
 
 void choose(int level, int category, int item) {
@@ -256,7 +224,6 @@ void dressPrincess(Node* girl) {
     dressOutfit(girl);
     dressCrown(dynamic_cast<Sprite*>(girl->findDescendant("crown")));
     dressNecklace(girl->findDescendant("neck"));
-    if (Node* body = flatPrincess(girl)) dressFlat(body);
 }
 
 } // namespace princess

@@ -161,7 +161,7 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         EXPECT_EQ(dynamic_cast<Sprite*>(dressUp->lensNode)->picture(), "MakeUp/AppledItem3/2.png");
     }
     {
-        // The party's guest of honour, drawn as one picture: her hair behind it, her crown on it.
+        // The party's guest of honour: her hair and her crown.
         auto* party = buildLayer<GamePlaySceneParty>(stage);
         Node* body = at(party->girls[GamePlaySceneParty::kG1], {"body"});
         EXPECT_EQ(at(body, {"HairFull"})->picture(), "HairColour/2/4.png");
