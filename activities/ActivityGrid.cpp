@@ -9,22 +9,37 @@
 
 // --- item grid -------------------------------------------------------------------------
 
+// The thumbnails of the page shown and the arrows pulse while the grid is open: any of
+// them is what the child may touch next.
 void ActivityScene::gridFun() {
     for (int c = 0; c < categoryCount; ++c)
         for (int p = 0; p < pageCount; ++p)
             for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) {
+                    item->setVisible(false);
+                    stopPulseHint(item);
+                }
     for (int s = 0; s < itemsPerPage; ++s) {
         stopAllEffect();
-        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) item->setVisible(true);
+        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) {
+            item->setVisible(true);
+            pulseHint(item);
+        }
     }
+    pulseHint(gridSpec_.nextArrow);
+    pulseHint(gridSpec_.prevArrow);
 }
 
 void ActivityScene::gridFunOut() {
     for (int c = 0; c < categoryCount; ++c)
         for (int p = 0; p < pageCount; ++p)
             for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) {
+                    item->setVisible(false);
+                    stopPulseHint(item);
+                }
+    stopPulseHint(gridSpec_.nextArrow);
+    stopPulseHint(gridSpec_.prevArrow);
     if (grid) grid->setVisible(false);
 }
 

@@ -87,6 +87,7 @@ protected:
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled; }
@@ -101,6 +102,7 @@ private:
     void tapTick();
     void tapColourEntry(int entry);
     void showColourPage(int page);
+    void pulseChoices();
 
     void oilSequence();
     void maskSequence();
