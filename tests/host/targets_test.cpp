@@ -148,6 +148,7 @@ public:
         if (Node* top = pictureOver(scene, node, {box.midX(), box.midY()}))
             report(where, "is covered at its centre by " + top->name() + " (" +
                               static_cast<engine::Sprite*>(top)->picture() + ")");
+        checkBar(*scene, node, where, box);
         checkNeighbours(node, where, box);
         checkHand(*scene, node, where);
         checkControls(*scene, where);
@@ -252,18 +253,50 @@ private:
     }
 
     void checkNeighbours(Node& node, const std::string& where, const Rect& box) {
+        if (!node.parent()) return;
+        const bool choice = isGridChoice(node);
         const std::string prefix = prefixOf(node.name());
-        if (prefix.empty() || !node.parent()) return;
+        if (prefix.empty() && !choice) return;
         for (auto& sibling : node.parent()->children()) {
-            if (sibling.get() == &node || prefixOf(sibling->name()) != prefix || !sibling->isShown()) continue;
+            if (sibling.get() == &node || !sibling->isShown()) continue;
+            if (choice ? !isGridChoice(*sibling) : prefixOf(sibling->name()) != prefix) continue;
             const Rect other = sibling->worldBoundingBox();
             if (other.size.width <= 0 || other.size.height <= 0 || onePlace(*sibling, node)) continue;
             const float gapX = std::max(other.minX() - box.maxX(), box.minX() - other.maxX());
             const float gapY = std::max(other.minY() - box.maxY(), box.minY() - other.maxY());
             const float gap = std::max(gapX, gapY);
-            if (gap < kMinGap)
-                nearby_.emplace_back(sibling.get(), touches_,
-                                     where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
+            if (gap >= kMinGap) continue;
+            // An unnamed thumbnail goes by its tag: `where` ends in its empty name.
+            const std::string fault = choice ? where + "#" + std::to_string(node.tag()) + " is " +
+                                                   std::to_string(int(std::floor(gap))) + " px from #" +
+                                                   std::to_string(sibling->tag())
+                                             : where + " is " + std::to_string(int(std::floor(gap))) + " px from " +
+                                                   sibling->name();
+            // The thumbnails on show are the choices of this very touch, not steps still to come.
+            if (choice)
+                faults_.insert(fault);
+            else
+                nearby_.emplace_back(sibling.get(), touches_, fault);
+        }
+    }
+
+    // A grid's thumbnails are unnamed and numbered by their tags (the item they choose).
+    static bool isGridChoice(const Node& n) { return n.name().empty() && n.tag() != engine::kNoTag; }
+
+    // Nothing to touch lies under the button bar (home, sound, next, camera), which is
+    // drawn over the scene, not even at its edge.
+    void checkBar(Node& scene, Node& target, const std::string& where, const Rect& box) {
+        for (auto& child : scene.children()) {
+            auto* activity = dynamic_cast<ActivityScene*>(child.get());
+            if (!activity) continue;
+            const std::pair<const Node*, const char*> bar[] = {{activity->homeButton, "home"},
+                                                                {activity->nextButton, "next"},
+                                                                {activity->cameraButton, "camera"},
+                                                                {activity->soundItem, "sound"}};
+            for (const auto& [control, what] : bar)
+                if (control && control->isShown() && !within(&target, control) &&
+                    control->worldBoundingBox().intersects(box))
+                    report(where, std::string("lies under the ") + what + " button " + describe(box));
         }
     }
 
