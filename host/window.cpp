@@ -206,6 +206,8 @@ private:
         if (quit_) return false;
         const double frameSeconds = session_.director().frameInterval();
         session_.frame();
+        // In real time the trace is written as it happens, for whatever watches it (tail -f).
+        session_.traceWriter().flush();
         audio_->advance(frameSeconds);
         draw();
         if (!framePlaced_) keepTitleBarOnScreen();

@@ -180,12 +180,19 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     ASSERT_TRUE(x.started());
     const std::string& display = x.name();
     const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
-    // The player, in real time: past the splash, Play, the map, the first level, home.
+    // The player, in real time: past the splash, Play, the map, the first level, home. Each
+    // click waits for its scene in the trace (the window writes it as it goes), so a slow
+    // machine only makes the run longer.
+    const std::string trace = (dir / "window.jsonl").string();
+    auto after = [&](const std::string& scene, const char* pause) {
+        return "for i in $(seq 300); do grep -q ev.:.scene.,.name.:." + scene + ". " + trace +
+               " 2>/dev/null && break; sleep 0.1; done; sleep " + pause + "; ";
+    };
     std::string script = env + "sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
-                               "sleep 0.2; done; W=$(xdotool search --name Glimmerbrook | head -1); "
-                               "sleep 9; xdotool mousemove --window $W 480 468 click 1; sleep 5; "
-                               "xdotool mousemove --window $W 232 458 click 1; sleep 3; "
-                               "xdotool key --window $W Escape' &";
+                               "sleep 0.2; done; W=$(xdotool search --name Glimmerbrook | head -1); " +
+                         after("MainMenu", "2.5") + "xdotool mousemove --window $W 480 468 click 1; " +
+                         after("GamePlaySceneSelection", "3.5") + "xdotool mousemove --window $W 232 458 click 1; " +
+                         after("GamePlaySceneInvitation", "1") + "xdotool key --window $W Escape' &";
     ASSERT_EQ(std::system(script.c_str()), 0);
     std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
 #if defined(__SANITIZE_ADDRESS__)
@@ -195,7 +202,7 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
 #endif
     test::HostRun window = test::runProgram(
         {GB_HOST_EXE, "--data", (dir / "window").string(), "--seed", "11", "--record", (dir / "rec.script").string(),
-         "--trace", (dir / "window.jsonl").string(), "--quit-after", "22"},
+         "--trace", trace, "--quit-after", "26"},
         "", dir, windowEnv);
     ASSERT_EQ(window.status, 0) << window.err;
 
