@@ -473,7 +473,7 @@ void GamePlaySceneHairStyling::rubOil() {
     handPointer->setVisible(false);
     oilProgress = float(double(oilProgress) + kOilStep);
     oilMaskNode->setScale(oilProgress);
-    if (oilMaskNode->opacity() > 1) addOpacity(oilMaskNode, -1);
+    if (oilMaskNode->opacity() > kOilSheen) addOpacity(oilMaskNode, -1);
     if (handRubSoundPending[kOilHand]) {
         playEffect(kRubSound, true);
         handRubSoundPending[kOilHand] = false;
@@ -491,6 +491,8 @@ void GamePlaySceneHairStyling::rubMask() {
     }
     if (++rubCount % kRubSoundEvery == 0) playEffect(kRubSound, false);
     addOpacity(hairMaskNodes[0], +1);
+    const int mask = std::min<int>(hairMaskNodes[0]->opacity(), kMaskRubbedIn);
+    oilMaskNode->setOpacity(uint8_t(std::min<int>(oilMaskNode->opacity(), kOilSheen * (kMaskRubbedIn - mask) / kMaskRubbedIn)));
 }
 
 void GamePlaySceneHairStyling::rubTowel() {
@@ -517,6 +519,7 @@ void GamePlaySceneHairStyling::finishOil() {
 void GamePlaySceneHairStyling::finishMask() {
     stopAllEffect();
     hairMaskNodes[0]->setOpacity(255);
+    oilMaskNode->setOpacity(0);
     handRubNodes[kMaskHand]->setVisible(false);
     handRubDragging[kMaskHand] = handRubTapEnabled[kMaskHand] = false;
     burst();
