@@ -107,7 +107,8 @@ void GamePlaySceneHairStyling::buildScene() {
     styleIndex = 0;
     cameraEnabled = false;
     colourIndex = 0;
-    // Played again, the salon starts from the style she wears: a new colour keeps it.
+    // Played again, the salon starts from the style she wears (dressed on her, without the long
+    // locks; the scissors only trim it): a new colour keeps it.
     if (const int worn = princess::chosen(3, 0)) {
         styleIndex = worn - 1;
         showStyleColours(styleIndex);
@@ -436,6 +437,7 @@ void GamePlaySceneHairStyling::scissorsSequence() {
         {2.0f, [this] {
              playEffect("sounds/when-cutting-done.mp3", false);
              rootTimeline->play("CuttingBgOut", false);
+             for (Node* lock : hairLockNodes) lock->setVisible(false);  // her hair is cut to the chin
          }},
         {2.0f, [this] { applyingTimeline->play("ButtonComing", false); }},
         {2.0f, [this] {
