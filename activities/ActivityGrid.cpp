@@ -157,7 +157,8 @@ void ActivityScene::updateTexture(int category, const std::string& picture, engi
 // --- photo -----------------------------------------------------------------------------
 
 std::vector<engine::Node*> ActivityScene::photoHidden() {
-    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton, handPointer};
+    // The sparkle under the finger too: the photo is of her scene, not of the tap.
+    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton, handPointer, tinyExplosion};
     for (auto* n : photoControls()) nodes.push_back(n);
     return nodes;
 }
@@ -200,7 +201,8 @@ void ActivityScene::onScreenShot(bool succeeded, const std::string& path) {
 void ActivityScene::photoFlash() {
     auto flash = engine::Sprite::create("photoFlash.png");
     flash->setPosition(480, 320);
-    addChild(flash, 1000);
-    flash->setGlobalZ(60.0f);
+    // Over everything of the scene, under its exit dialog (100) and the parental gate, which
+    // the back key may bring while it fades.
+    addChild(flash, 99);
     flash->runAction(engine::sequence({engine::fadeOut(0.3f), engine::removeSelf()}));
 }

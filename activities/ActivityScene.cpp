@@ -308,10 +308,8 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
         engine::director().events().removeAllListeners();
         runWithInterScene(scenes::level(level_ + 1));
     }
-    if (cameraButton && cameraAllowed() && hit(cameraButton)) {
-        playEffect("sounds/camera.mp3", false);
-        forwardButtonTapped();
-    }
+    // The shutter sounds once, from the photo itself.
+    if (cameraButton && cameraAllowed() && hit(cameraButton)) forwardButtonTapped();
     return touchBegan(touch, p);
 }
 

@@ -211,6 +211,7 @@ private:
         audio_->advance(frameSeconds);
         draw();
         if (!framePlaced_) keepTitleBarOnScreen();
+        else if (reframeBy_) reframe();
         if (session_.endRequested()) return false;
         if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) return false;
 
@@ -317,7 +318,7 @@ private:
         WindowRect place = host::placeWindow(w, h, at, usableDisplays(), kTitleBarGuess);
         SDL_SetWindowSize(window_, place.w, place.h);
         SDL_SetWindowPosition(window_, place.x, place.y);
-        windowed_ = place;
+        windowed_ = asked_ = place;
         SDL_ShowWindow(window_);
         if (options_.fullscreen.value_or(store.getBool(kWindowFullscreen, false)))
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -325,9 +326,12 @@ private:
 
     // Once the window manager has framed the window: a title bar taller than guessed, or a
     // window manager that placed it itself, may have put the bar off the top of the display.
+    // Most window managers (openbox, GNOME's, KDE's) put their frame, not the window, where a
+    // window not yet framed asks to be, which moves it by the frame: asked again now that
+    // the frame is known, it lands where it was asked to, as the last run left it.
     void keepTitleBarOnScreen() {
-        int top = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) != 0) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) {
             if (session_.director().frame() > 30) framePlaced_ = true;  // no frame to wait for
             return;
         }
@@ -336,9 +340,29 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
+        const bool shifted = movedByTheFrame(x, y, left, top);
+        if (shifted) {
+            x = asked_.x;
+            y = asked_.y;
+        }
         WindowRect place = host::placeWindow(w, h, WindowPoint{x, y}, usableDisplays(), top);
         if (place.w != w || place.h != h) SDL_SetWindowSize(window_, place.w, place.h);
-        if (place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+        if (shifted || place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+    }
+
+    bool movedByTheFrame(int x, int y, int left, int top) const {
+        return (left != 0 || top != 0) && x == asked_.x + left && y == asked_.y + top;
+    }
+
+    // Back from fullscreen the window is put back before it has its frame again, so the same
+    // shift happens: within a second, once the frame is back, it is undone as at the start.
+    void reframe() {
+        int top = 0, left = 0, x = 0, y = 0;
+        const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left);
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (framed && movedByTheFrame(x, y, left, top)) SDL_SetWindowPosition(window_, asked_.x, asked_.y);
+        else if (!(framed && x == asked_.x && y == asked_.y) && session_.director().frame() < reframeBy_) return;
+        reframeBy_ = 0;
     }
 
     // The last place and size the window had outside fullscreen and maximized.
@@ -359,7 +383,13 @@ private:
         store.setBool(kWindowFullscreen, fullscreen());
     }
 
-    void toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+    void toggleFullscreen() {
+        const bool leaving = fullscreen();
+        SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!leaving) return;
+        asked_ = windowed_;
+        reframeBy_ = session_.director().frame() + 30;
+    }
 
     void pumpEvents() {
         SDL_Event e;
@@ -419,22 +449,21 @@ private:
         flushMove();
     }
 
-    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
-    // cannot quit by accident; a second close quits.
+    // The close button and Alt+F4 ask the exit question as the back key does, so a child
+    // cannot quit by accident; a close while the question is on show quits.
     void closeAsked() {
         if (watching()) {  // the script asks nothing of anyone: closing ends the run
             quit_ = true;
             return;
         }
-        if (++closeRequests_ > 1) {
-            quit_ = true;
-            return;
-        }
-        flushMove();
-        auto& events = session_.director().events();
-        recorder_.command(frameNow(), "key back");
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
+        auto pressBack = [this] {
+            flushMove();
+            auto& events = session_.director().events();
+            recorder_.command(frameNow(), "key back");
+            events.keyPressed(engine::KeyCode::Back);
+            events.keyReleased(engine::KeyCode::Back);
+        };
+        if (session_.closeQuits(pressBack)) quit_ = true;
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -482,8 +511,8 @@ private:
         if (wholeWindow) {
             SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
             SDL_RenderClear(sdl_);
-            compose(box);
-            notices_->draw({box.x, box.y, box.w, box.h});
+            const int strip = compose(box);
+            notices_->draw({box.x, box.y, box.w, box.h}, session_.director().sceneOnScreen(), strip);
         } else {
             for (const SDL_Rect& area : areas) {
                 SDL_Rect clip = box.toWindow(area);
@@ -496,20 +525,23 @@ private:
         else SDL_RenderPresent(sdl_);
     }
 
-    // The screen in its place in the window, and the banner's stand-in over it.
-    void compose(const Letterbox& box) {
+    // The screen in its place in the window, and the banner's stand-in over it; the
+    // height of the banner's strip in window pixels.
+    int compose(const Letterbox& box) {
         SDL_Rect place{box.x, box.y, box.w, box.h};
         // One screen pixel to a window pixel, the nearest is the smooth one, for less.
         const bool oneToOne = box.w == options_.screenWidth && box.h == options_.screenHeight;
         SDL_SetTextureScaleMode(screen_, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(sdl_, screen_, nullptr, &place);
+        int strip = 0;
         if (bannerPicture_) {
             // The strip the banner would cover, marked as a stand-in for it.
-            int strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
+            strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
             SDL_Rect banner{box.x, box.y, box.w, strip};
             SDL_RenderCopy(sdl_, bannerPicture_, nullptr, &banner);
         }
+        return strip;
     }
 
     // Presents the frame and looks whether the window's back buffer still holds it
@@ -566,9 +598,10 @@ private:
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
+    WindowRect asked_;        // where it was put (at the start, back from fullscreen) before it was framed
     bool framePlaced_ = false;
+    uint64_t reframeBy_ = 0;  // back from fullscreen: the last frame reframe() waits for
     bool quit_ = false;
-    int closeRequests_ = 0;
     Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks
     int status_ = 0;
     bool fingerDown_ = false;

@@ -107,7 +107,8 @@ void GamePlaySceneHairStyling::buildScene() {
     styleIndex = 0;
     cameraEnabled = false;
     colourIndex = 0;
-    // Played again, the salon starts from the style she wears: a new colour keeps it.
+    // Played again, the salon starts from the style she wears (dressed on her, without the long
+    // locks; the scissors only trim it): a new colour keeps it.
     if (const int worn = princess::chosen(3, 0)) {
         styleIndex = worn - 1;
         showStyleColours(styleIndex);
@@ -436,6 +437,7 @@ void GamePlaySceneHairStyling::scissorsSequence() {
         {2.0f, [this] {
              playEffect("sounds/when-cutting-done.mp3", false);
              rootTimeline->play("CuttingBgOut", false);
+             for (Node* lock : hairLockNodes) lock->setVisible(false);  // her hair is cut to the chin
          }},
         {2.0f, [this] { applyingTimeline->play("ButtonComing", false); }},
         {2.0f, [this] {
@@ -471,7 +473,7 @@ void GamePlaySceneHairStyling::rubOil() {
     handPointer->setVisible(false);
     oilProgress = float(double(oilProgress) + kOilStep);
     oilMaskNode->setScale(oilProgress);
-    if (oilMaskNode->opacity() > 1) addOpacity(oilMaskNode, -1);
+    if (oilMaskNode->opacity() > kOilSheen) addOpacity(oilMaskNode, -1);
     if (handRubSoundPending[kOilHand]) {
         playEffect(kRubSound, true);
         handRubSoundPending[kOilHand] = false;
@@ -489,6 +491,8 @@ void GamePlaySceneHairStyling::rubMask() {
     }
     if (++rubCount % kRubSoundEvery == 0) playEffect(kRubSound, false);
     addOpacity(hairMaskNodes[0], +1);
+    const int mask = std::min<int>(hairMaskNodes[0]->opacity(), kMaskRubbedIn);
+    oilMaskNode->setOpacity(uint8_t(std::min<int>(oilMaskNode->opacity(), kOilSheen * (kMaskRubbedIn - mask) / kMaskRubbedIn)));
 }
 
 void GamePlaySceneHairStyling::rubTowel() {
@@ -515,6 +519,7 @@ void GamePlaySceneHairStyling::finishOil() {
 void GamePlaySceneHairStyling::finishMask() {
     stopAllEffect();
     hairMaskNodes[0]->setOpacity(255);
+    oilMaskNode->setOpacity(0);
     handRubNodes[kMaskHand]->setVisible(false);
     handRubDragging[kMaskHand] = handRubTapEnabled[kMaskHand] = false;
     burst();

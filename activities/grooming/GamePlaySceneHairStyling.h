@@ -28,6 +28,9 @@ public:
     // Hair mask 1 is rubbed in up to this opacity; hair mask 2 dried down below kDried.
     static constexpr int kMaskRubbedIn = 240;
     static constexpr int kDried = 21;
+    // The oil soaks in only down to a sheen that stays for her to see, until the mask
+    // rubbed in over it takes its place.
+    static constexpr int kOilSheen = 120;
 
     // Tools "item0" ... "item5" of the root, in story order.
     enum Tool { kOil, kMask, kShower, kTowel, kDryer, kCuttingPanel };

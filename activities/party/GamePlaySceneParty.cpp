@@ -200,7 +200,6 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
     }
     if (hits(endCapture, p)) {
         stopPulseHint(endCapture);
-        playEffect(kCameraSound);
         forwardButtonTapped();
         return true;
     }
@@ -393,9 +392,11 @@ void GamePlaySceneParty::forwardButtonTapped() {
         ActivityScene::forwardButtonTapped();
         return;
     }
+    playEffect(kCameraSound);
     disableSceneTouch();
     photoHiddenNodes.clear();
-    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand})
+    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand,
+                    static_cast<Node*>(tinyExplosion)})
         if (n) {
             photoHiddenNodes.push_back({n, n->isVisible()});
             n->setVisible(false);

@@ -89,7 +89,7 @@ public:
     engine::ParticleSystem* finaleEffect() const { return dressExplosion; }
 
     // The photo of the party: the controls and the end popup are hidden and the screen is
-    // captured. The button that asks for it plays the camera sound.
+    // captured. It plays the camera sound.
     void forwardButtonTapped() override;
     // A photo that was taken leads to the photo scene; one that failed gives the child back
     // what the photo hid.

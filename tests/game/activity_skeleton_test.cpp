@@ -18,6 +18,7 @@
 #include "app/scenes.h"
 #include "engine/action.h"
 #include "engine/capture.h"
+#include "engine/particles.h"
 #include "engine/director.h"
 #include "engine/launch.h"
 #include "engine/physics.h"
@@ -358,12 +359,13 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     ASSERT_TRUE(probe && probe->cameraButton);
     size_t from = mark();
     tap(probe->cameraButton);
-    // The handler and the photo each play the camera sound, at the same moment.
-    EXPECT_EQ(effectFiles(from), (std::vector<std::string>{"sounds/camera.mp3", "sounds/camera.mp3"}));
+    // One shutter per photo.
+    EXPECT_EQ(effectFiles(from), (std::vector<std::string>{"sounds/camera.mp3"}));
     EXPECT_TRUE(probe->photoFrame->isVisible());
-    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
-                            (engine::Node*)probe->cameraButton})
-        EXPECT_FALSE(n->isVisible());
+    // The bar and the sparkle under the finger stay out of the picture.
+    const std::vector<engine::Node*> hidden = {probe->homeButton, probe->nextButton, probe->cameraButton,
+                                               probe->tinyExplosion};
+    for (engine::Node* n : hidden) EXPECT_FALSE(n->isVisible());
     ASSERT_TRUE(engine::capture().hasPending());
     fulfilCapture();
 
@@ -373,9 +375,7 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     EXPECT_EQ(captures[0]["file"], (folder / "GalleryImageName.png").string());
     EXPECT_TRUE(std::filesystem::exists(folder / "GalleryImageName.png"));
     EXPECT_FALSE(probe->photoFrame->isVisible());
-    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
-                            (engine::Node*)probe->cameraButton})
-        EXPECT_TRUE(n->isVisible());
+    for (engine::Node* n : hidden) EXPECT_TRUE(n->isVisible());
     EXPECT_EQ(stage.sentNames().back(), "savePhoto");
     EXPECT_EQ(stage.director.runningScene(), probeScene.get());
 }
