@@ -408,10 +408,13 @@ private:
                 else if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
                 // Shown, uncovered, moved, resized: show the screen again.
                 if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
-                    windowDirty_ = true;
+                    windowChanged(e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
                 break;
             case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: screenDrawn_ = false; break;
+            case SDL_RENDER_DEVICE_RESET:
+                screenDrawn_ = false;
+                windowChanged(true);
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
                 if (!watching() && e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
@@ -482,13 +485,16 @@ private:
     }
 
     // Draws the game's screen only when what it shows changed, and puts it in the window
-    // only then or when the window asks for it: a still screen costs next to nothing.
+    // only then or when the window asks for it: a still screen costs next to nothing. Once
+    // the window is known to keep what it shows (presentAndCheck), a frame puts in it only the
+    // areas that changed.
     void draw() {
         coming_.record(session_.director(), options_.screenWidth, options_.screenHeight);
         const bool whole = !screenDrawn_ || engine::capture().hasPending();
         const std::vector<SDL_Rect> areas = whole ? std::vector<SDL_Rect>{} : coming_.changedAreas(shown_);
-        if (!whole && areas.empty() && !windowDirty_ && notices_->empty()) return;
-        if (whole || !areas.empty()) {
+        const bool changed = whole || !areas.empty();
+        if (!changed && !windowDirty_ && notices_->empty()) return;
+        if (changed) {
             SDL_SetRenderTarget(sdl_, screen_);
             if (whole) renderer_->drawFrame(session_.director());
             for (const SDL_Rect& area : areas) renderer_->drawFrame(session_.director(), &area);
@@ -498,11 +504,34 @@ private:
             std::swap(shown_, coming_);
             screenDrawn_ = true;
         }
+        const Letterbox box = letterbox();
+        // A notice is drawn over the screen every frame it shows, and wiped by the next.
+        const bool wholeWindow = whole || windowDirty_ || !notices_->empty() || kept_ != Kept::Yes;
         windowDirty_ = false;
-        SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-        SDL_RenderClear(sdl_);
-        Letterbox box = letterbox();
+        if (wholeWindow) {
+            SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+            SDL_RenderClear(sdl_);
+            const int strip = compose(box);
+            notices_->draw({box.x, box.y, box.w, box.h}, session_.director().sceneOnScreen(), strip);
+        } else {
+            for (const SDL_Rect& area : areas) {
+                SDL_Rect clip = box.toWindow(area);
+                SDL_RenderSetClipRect(sdl_, &clip);
+                compose(box);
+            }
+            SDL_RenderSetClipRect(sdl_, nullptr);
+        }
+        if (kept_ == Kept::Unknown) presentAndCheck();
+        else SDL_RenderPresent(sdl_);
+    }
+
+    // The screen in its place in the window, and the banner's stand-in over it; the
+    // height of the banner's strip in window pixels.
+    int compose(const Letterbox& box) {
         SDL_Rect place{box.x, box.y, box.w, box.h};
+        // One screen pixel to a window pixel, the nearest is the smooth one, for less.
+        const bool oneToOne = box.w == options_.screenWidth && box.h == options_.screenHeight;
+        SDL_SetTextureScaleMode(screen_, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(sdl_, screen_, nullptr, &place);
         int strip = 0;
@@ -512,8 +541,40 @@ private:
             SDL_Rect banner{box.x, box.y, box.w, strip};
             SDL_RenderCopy(sdl_, bannerPicture_, nullptr, &banner);
         }
-        notices_->draw(place, session_.director().sceneOnScreen(), strip);
+        return strip;
+    }
+
+    // Presents the frame and looks whether the window's back buffer still holds it
+    // afterwards. Drivers that copy the back buffer out (Mesa's software ones, SDL's
+    // software renderer) keep it; those that swap or flip buffers hand back an older frame,
+    // or nothing. Only a frame that differs from the one presented before tells the two
+    // apart: kept after kKeptChecks of them in a row, not kept at the first that is lost.
+    // Asked again when the window changes size.
+    void presentAndCheck() {
+        auto read = [this](std::vector<Uint32>& pixels) {
+            int w = 0, h = 0;
+            if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+            pixels.resize(size_t(w) * size_t(h));
+            return SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+        };
+        std::vector<Uint32> drawn, after;
+        const bool readDrawn = read(drawn);
         SDL_RenderPresent(sdl_);
+        if (!readDrawn || !read(after)) kept_ = Kept::No;
+        else if (drawn == presented_) return;  // the same frame again: it tells nothing
+        else if (after != drawn) kept_ = Kept::No;
+        else if (++keptChecks_ >= kKeptChecks) kept_ = Kept::Yes;
+        presented_ = kept_ == Kept::Unknown ? std::move(drawn) : std::vector<Uint32>{};
+    }
+
+    // The window changed size or place on the screen, or its renderer was reset.
+    void windowChanged(bool resized) {
+        windowDirty_ = true;
+        if (resized) {
+            kept_ = Kept::Unknown;
+            keptChecks_ = 0;
+            presented_.clear();
+        }
     }
 
     Options options_;
@@ -527,6 +588,12 @@ private:
     engine::FrameSignature shown_, coming_;  // what screen_ holds, what the frame draws
     bool screenDrawn_ = false;
     bool windowDirty_ = true;
+    // Whether the window's back buffer holds the frame last shown (presentAndCheck).
+    enum class Kept { Unknown, Yes, No };
+    static constexpr int kKeptChecks = 3;
+    Kept kept_ = Kept::Unknown;
+    int keptChecks_ = 0;
+    std::vector<Uint32> presented_;  // the frame presented last while it is not known
     std::unique_ptr<NoticeView> notices_;
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line

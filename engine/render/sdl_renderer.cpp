@@ -16,6 +16,7 @@ struct SdlRenderer::Upload {
     SDL_Texture* sdl;
     unsigned version;
     int width, height;
+    bool opaque;  // every pixel fully opaque
 };
 
 namespace {
@@ -36,6 +37,19 @@ bool fill(SDL_Texture* texture, SDL_Surface* surface) {
     bool ok = SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch) == 0;
     SDL_FreeSurface(converted);
     return ok;
+}
+
+// Whether every pixel of the picture is fully opaque.
+bool opaque(const SDL_Surface* surface) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
+    if (surface->format->format != kPictureFormat) return false;
+    const Uint32 alpha = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & alpha) != alpha) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -86,13 +100,18 @@ void SdlRenderer::beginFrame(const SDL_Rect* area) {
     SDL_RenderSetClipRect(renderer_, area);
     hasArea_ = area != nullptr;
     if (area) area_ = *area;
-    if (area) {
-        // Clearing ignores the clip rectangle: fill just the area.
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(renderer_, area);
-    } else {
-        SDL_RenderClear(renderer_);
-    }
+    // Clearing ignores the clip rectangle: the area is filled, unless its first draw
+    // covers it whole with opaque pixels anyway (fillArea).
+    areaFill_ = area != nullptr;
+    if (!area) SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::fillArea() {
+    if (!areaFill_) return;
+    areaFill_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &area_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -100,6 +119,7 @@ void SdlRenderer::drawFrame(const Director& director, const SDL_Rect* area) {
     beginFrame(area);
     drawItems(director.sceneOnScreen());
     drawFade(*this, director.fadeDarkness());
+    fillArea();
     if (area) SDL_RenderSetClipRect(renderer_, nullptr);
     hasArea_ = false;
 }
@@ -139,6 +159,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture& texture) {
         if (u->version == texture.version()) return u->sdl;
         if (u->width == surface->w && u->height == surface->h && fill(u->sdl, surface)) {
             u->version = texture.version();
+            u->opaque = opaque(surface);
             return u->sdl;
         }
     }
@@ -153,7 +174,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture& texture) {
         // until the pixels change.
         sdl = nullptr;
     }
-    auto* fresh = new Upload{this, sdl, texture.version(), sdl ? surface->w : 0, sdl ? surface->h : 0};
+    auto* fresh = new Upload{this, sdl, texture.version(), sdl ? surface->w : 0, sdl ? surface->h : 0,
+                             sdl && opaque(surface)};
     uploads_.insert(fresh);
     // Releases the previous upload (an older copy, or another renderer's).
     texture.setRendererData(fresh, &SdlRenderer::releaseUpload);
@@ -180,10 +202,53 @@ void SdlRenderer::drawTexture(Texture& texture, Rect region, Size size, const Dr
     SDL_Vertex tl{toPixels(state.world, {0, size.height}), c, {u0, v0}};
     const SDL_FPoint corners[4] = {bl.position, br.position, tr.position, tl.position};
     if (!reachesArea(corners, 4)) return;
-    if (software_ && copyRect(texture, sdl, region, bl, br, tl, c)) return;
+    if (software_) {
+        fillArea();
+        if (copyRect(texture, sdl, region, bl, br, tl, c)) return;
+    } else {
+        if (smooth_) setScaleMode(sdl, texelOnPixel(region, bl, br, tl) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        // Opaque pixels at full opacity replace what is under them: blending them is the
+        // same, for more. Such a draw that covers the whole area leaves nothing to fill.
+        const bool replaces = c.a == 255 && static_cast<Upload*>(texture.rendererData())->opaque;
+        if (!(replaces && upright(bl, br, tl) && covers(bl, tl))) fillArea();
+        areaFill_ = false;
+        SDL_SetTextureBlendMode(sdl, replaces ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     vertices_.assign({bl, br, tr, bl, tr, tl});
     submit(sdl);
     if (log_) log_->push_back({.picture = &texture, .how = PictureDraw::How::Triangles, .triangles = vertices_});
+}
+
+bool SdlRenderer::upright(const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tl) {
+    return std::fabs(br.position.y - bl.position.y) < 1e-3f && std::fabs(tl.position.x - bl.position.x) < 1e-3f;
+}
+
+bool SdlRenderer::covers(const SDL_Vertex& a, const SDL_Vertex& b) const {
+    // The pixels whose centres the rectangle between the two corners takes in.
+    auto edge = [](float v) { return std::ceil(v - 0.5f); };
+    float x0 = edge(std::min(a.position.x, b.position.x)), x1 = edge(std::max(a.position.x, b.position.x));
+    float y0 = edge(std::min(a.position.y, b.position.y)), y1 = edge(std::max(a.position.y, b.position.y));
+    return hasArea_ && x0 <= float(area_.x) && y0 <= float(area_.y) && x1 >= float(area_.x + area_.w) &&
+           y1 >= float(area_.y + area_.h);
+}
+
+bool SdlRenderer::texelOnPixel(Rect region, const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tl) {
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    // Upright (the node's x axis along the screen's, its y axis up it), one texel to a
+    // pixel, the corners on pixel edges; mirrored or not, every pixel centre is a texel's.
+    return whole(region.origin.x) && whole(region.origin.y) && whole(bl.position.x) && whole(bl.position.y) &&
+           same(std::fabs(br.position.x - bl.position.x), region.size.width) && same(br.position.y, bl.position.y) &&
+           same(tl.position.x, bl.position.x) && same(std::fabs(bl.position.y - tl.position.y), region.size.height);
+}
+
+void SdlRenderer::setScaleMode(SDL_Texture* texture, SDL_ScaleMode mode) {
+    SDL_ScaleMode now;
+    if (SDL_GetTextureScaleMode(texture, &now) != 0 || now == mode) return;
+    // SDL changes a texture's filter at once, not in turn with the draws it has queued:
+    // those are made first.
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, mode);
 }
 
 bool SdlRenderer::copyRect(const Texture& picture, SDL_Texture* texture, Rect region, const SDL_Vertex& bl,
@@ -261,6 +326,7 @@ void SdlRenderer::fillRect(Rect rect, const DrawState& state) {
     };
     const SDL_FPoint corners[4] = {quad[0].position, quad[1].position, quad[2].position, quad[3].position};
     if (!reachesArea(corners, 4)) return;
+    fillArea();
     SDL_RenderGeometry(renderer_, nullptr, quad, 4, kQuadIndices, 6);
 }
 
@@ -279,6 +345,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         const Vertex& v = vertices[i];
         vertices_.push_back({toPixels(state.world, v.position), modulate(state, v.r, v.g, v.b, v.a), {v.uv.x, v.uv.y}});
     }
+    fillArea();
     SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     // The mode is taken when the draw is queued, so it can be put back at once.
     if (sdl) SDL_SetTextureBlendMode(sdl, mode);

@@ -50,7 +50,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // Smooth (linear) scaling of pictures; on by default except on the software renderer,
-    // where it costs too much for what it shows.
+    // where it costs too much for what it shows. A draw that puts every texel on a pixel
+    // takes the nearest texel even so: the same pixels, for less.
     void setSmoothScaling(bool on) { smooth_ = on; }
     // SDL textures alive now (one per picture drawn); for tests and statistics.
     size_t uploadedCount() const { return uploads_.size(); }
@@ -95,6 +96,18 @@ private:
     // it (a turned node under uneven scale), which only triangles draw exactly.
     bool copyRect(const Texture& picture, SDL_Texture* texture, Rect region, const SDL_Vertex& bl,
                   const SDL_Vertex& br, const SDL_Vertex& tl, SDL_Color color);
+    // True when smooth scaling of this draw is the nearest texel's copy: the picture stays
+    // upright, one texel to a pixel, its corners on pixel edges, so every pixel centre
+    // falls on a texel centre. Nearest shows the same there and costs a rasteriser on
+    // the processor (Mesa's llvmpipe) far less.
+    // The node's axes along the screen's (x right, y up), as a rectangle copy draws.
+    static bool upright(const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tl);
+    // The rectangle between two opposite corners takes in every pixel of the area.
+    bool covers(const SDL_Vertex& a, const SDL_Vertex& b) const;
+    // Fills the area being drawn again with black, the first time it is needed.
+    void fillArea();
+    static bool texelOnPixel(Rect region, const SDL_Vertex& bl, const SDL_Vertex& br, const SDL_Vertex& tl);
+    void setScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
     SDL_Texture* textureFor(Texture& texture);
     void forget(Upload* upload);
     static void releaseUpload(void* data);
@@ -105,6 +118,7 @@ private:
     int width_ = 0, height_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     bool hasArea_ = false;
+    bool areaFill_ = false;  // the area is still to be filled
     SDL_Rect area_{};
     std::vector<DrawItem> items_;
     std::vector<SDL_Vertex> vertices_;

@@ -381,6 +381,54 @@ TEST_P(RenderTest, TrianglesBlendAlphaOrAdditive) {
     EXPECT_TRUE(near(target->at(400, 200), 0x008000));
 }
 
+// A picture of random pixels, so that any change in how it is sampled shows; alpha as given,
+// but `alphaOfFirst` for its top left pixel.
+TexturePtr noise(int w, int h, uint8_t alpha, uint8_t alphaOfFirst, unsigned seed = 7) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kPictureFormat);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            row[x] = SDL_MapRGBA(s->format, uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8),
+                                 x == 0 && y == 0 ? alphaOfFirst : alpha);
+        }
+    return std::make_shared<Texture>(s, "test:noise");
+}
+
+// How a picture is sampled or blended may follow how it is drawn (one texel to a pixel,
+// fully opaque), never what it shows: the frame is the one drawn with a copy of the picture
+// for each draw, and an opaque picture covers what is under it as blending it would.
+TEST_P(RenderTest, HowAPictureIsDrawnDoesNotChangeWhatItShows) {
+    auto target = canvas(960, 640);
+    if (!target->renderer()) return;
+    auto frame = [&] {
+        target->draw(stage.director);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < target->height(); ++y)
+            for (int x = 0; x < target->width(); ++x) pixels.push_back(target->pixel(x, y));
+        return pixels;
+    };
+    stage.scene->addChild(Fill::create({960, 640}, {200, 40, 40}), -1);
+    TexturePtr shared = noise(64, 48, 255, 255);
+    // Smoothly scaled and between pixels first, then one texel to a pixel on whole ones.
+    SpritePtr scaled = addSprite(shared, {200.5f, 300.25f});
+    scaled->setScale(1.5f);
+    SpritePtr exact = addSprite(shared, {600, 300});
+    SpritePtr over = addSprite(shared, {620, 310});
+    over->setOpacity(128);
+    const std::vector<uint32_t> together = frame();
+    exact->setTexture(noise(64, 48, 255, 255));
+    over->setTexture(noise(64, 48, 255, 255));
+    EXPECT_TRUE(together == frame()) << "one picture drawn three ways is three copies drawn";
+
+    // Every pixel but the top left one fully opaque: blended like any other picture.
+    for (const SpritePtr& s : {scaled, exact}) s->setTexture(noise(64, 48, 255, 254));
+    const std::vector<uint32_t> blended = frame();
+    size_t differ = 0;
+    for (size_t i = 0; i < together.size(); ++i) differ += together[i] != blended[i];
+    EXPECT_LE(differ, 2u * 9u) << "only near the one pixel that is not opaque";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RenderTest, testing::Values(Backend::Software, Backend::Accelerated, Backend::Gles),
                          [](const auto& p) {
                              return p.param == Backend::Software ? "Software"

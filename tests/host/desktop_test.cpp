@@ -61,6 +61,40 @@ TEST(Letterbox, TheScreenKeepsItsShapeAndTheMouseLandsWhereItShows) {
     }
 }
 
+// A changed area of the screen, put in the window again, takes in every window pixel whose
+// smooth sample reaches into it, and nothing outside the screen's place.
+TEST(Letterbox, AChangedAreaTakesInEveryWindowPixelThatShowsIt) {
+    const std::pair<int, int> windows[] = {{960, 640}, {1210, 700}, {700, 700}, {1920, 1280}, {333, 222}};
+    const SDL_Rect areas[] = {{0, 0, 960, 640}, {133, 195, 119, 346}, {0, 0, 1, 1}, {959, 639, 1, 1}, {500, 10, 7, 630}};
+    for (auto [windowW, windowH] : windows) {
+        host::Letterbox box = host::Letterbox::fit(windowW, windowH, 960, 640);
+        for (const SDL_Rect& area : areas) {
+            SCOPED_TRACE(testing::Message() << windowW << "x" << windowH << " area " << area.x << "," << area.y);
+            SDL_Rect in = box.toWindow(area);
+            EXPECT_GE(in.x, box.x);
+            EXPECT_GE(in.y, box.y);
+            EXPECT_LE(in.x + in.w, box.x + box.w);
+            EXPECT_LE(in.y + in.h, box.y + box.h);
+            // Along one axis: the two screen pixels a window pixel's centre lies between.
+            auto reaches = [](int p, int origin, int size, int screen, int from, int count) {
+                double t = (p + 0.5 - origin) * screen / size - 0.5;
+                int lo = int(std::floor(t)), hi = lo + 1;
+                return (lo >= from && lo < from + count) || (hi >= from && hi < from + count);
+            };
+            for (int x = box.x; x < box.x + box.w; ++x)
+                if (reaches(x, box.x, box.w, 960, area.x, area.w)) {
+                    ASSERT_GE(x, in.x);
+                    ASSERT_LT(x, in.x + in.w);
+                }
+            for (int y = box.y; y < box.y + box.h; ++y)
+                if (reaches(y, box.y, box.h, 640, area.y, area.h)) {
+                    ASSERT_GE(y, in.y);
+                    ASSERT_LT(y, in.y + in.h);
+                }
+        }
+    }
+}
+
 TEST(WindowPlace, TheWindowOpensOnADisplayWithItsTitleBarShowing) {
     const std::vector<host::WindowRect> one = {{0, 0, 1280, 800}};
     const std::vector<host::WindowRect> two = {{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
