@@ -26,9 +26,9 @@ namespace engine {
 class MixerAudio final : public Audio {
 public:
     enum class Mode { Play, DecodeOnly };
-    // About 24 s of the mixer's 44.1 kHz stereo: the sounds of a scene and those every scene
-    // plays (the story decodes 4 of its 123 files a second time).
-    static constexpr size_t kDefaultBudget = size_t(4) << 20;
+    // About 48 s of the mixer's 44.1 kHz stereo: the sounds of a scene and those every scene
+    // plays (the whole story decodes 2 of its 123 files a second time).
+    static constexpr size_t kDefaultBudget = size_t(8) << 20;
     explicit MixerAudio(Mode mode = Mode::Play, size_t budgetBytes = kDefaultBudget);
     ~MixerAudio() override;
 
