@@ -9,22 +9,37 @@
 
 // --- item grid -------------------------------------------------------------------------
 
+// The thumbnails of the page shown and the arrows pulse while the grid is open: any of
+// them is what the child may touch next.
 void ActivityScene::gridFun() {
     for (int c = 0; c < categoryCount; ++c)
         for (int p = 0; p < pageCount; ++p)
             for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) {
+                    item->setVisible(false);
+                    stopPulseHint(item);
+                }
     for (int s = 0; s < itemsPerPage; ++s) {
         stopAllEffect();
-        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) item->setVisible(true);
+        if (auto* item = itemSprites[size_t(currentCategory * 100 + currentPage * 10 + s)]) {
+            item->setVisible(true);
+            pulseHint(item);
+        }
     }
+    pulseHint(gridSpec_.nextArrow);
+    pulseHint(gridSpec_.prevArrow);
 }
 
 void ActivityScene::gridFunOut() {
     for (int c = 0; c < categoryCount; ++c)
         for (int p = 0; p < pageCount; ++p)
             for (int s = 0; s < itemsPerPage; ++s)
-                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) item->setVisible(false);
+                if (auto* item = itemSprites[size_t(c * 100 + p * 10 + s)]) {
+                    item->setVisible(false);
+                    stopPulseHint(item);
+                }
+    stopPulseHint(gridSpec_.nextArrow);
+    stopPulseHint(gridSpec_.prevArrow);
     if (grid) grid->setVisible(false);
 }
 
@@ -142,7 +157,8 @@ void ActivityScene::updateTexture(int category, const std::string& picture, engi
 // --- photo -----------------------------------------------------------------------------
 
 std::vector<engine::Node*> ActivityScene::photoHidden() {
-    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton, handPointer};
+    // The sparkle under the finger too: the photo is of her scene, not of the tap.
+    std::vector<engine::Node*> nodes{nextButton, homeButton, cameraButton, handPointer, tinyExplosion};
     for (auto* n : photoControls()) nodes.push_back(n);
     return nodes;
 }
@@ -185,7 +201,8 @@ void ActivityScene::onScreenShot(bool succeeded, const std::string& path) {
 void ActivityScene::photoFlash() {
     auto flash = engine::Sprite::create("photoFlash.png");
     flash->setPosition(480, 320);
-    addChild(flash, 1000);
-    flash->setGlobalZ(60.0f);
+    // Over everything of the scene, under its exit dialog (100) and the parental gate, which
+    // the back key may bring while it fades.
+    addChild(flash, 99);
     flash->runAction(engine::sequence({engine::fadeOut(0.3f), engine::removeSelf()}));
 }

@@ -240,6 +240,47 @@ void ActivityScene::onEnter() {
 void ActivityScene::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     startScene();
+    scheduleUpdate();
+}
+
+void ActivityScene::update(float) { dimWaitingControls(); }
+
+namespace {
+// The tint of a tool or button that waits for its turn: greyed, plainly resting.
+constexpr engine::Color3 kResting{140, 140, 140};
+} // namespace
+
+// Only while some control answers: during a step's own animation nothing is asked of the
+// child, and the tool at work keeps its colours. A timeline that sets a dimmed control's
+// colour meanwhile gives it its new own colour, and the control stays dimmed; one that
+// leaves the list gets its own colour back.
+void ActivityScene::dimWaitingControls() {
+    const std::vector<StageControl> controls = stageControls();
+    const bool asking = std::any_of(controls.begin(), controls.end(), [](const StageControl& c) { return c.answers; });
+    std::erase_if(dimmed_, [](const Dimmed& d) { return d.node.expired(); });
+    for (Dimmed& d : dimmed_) {
+        engine::Node* node = d.node.lock().get();
+        auto listed = std::find_if(controls.begin(), controls.end(), [&](const StageControl& c) { return c.node == node; });
+        if (listed == controls.end())
+            d.dim = false;
+        else if (asking)
+            d.dim = !listed->answers;
+        if (!d.dim) {
+            node->setColor(d.own);
+        } else if (node->color() != kResting) {
+            d.own = node->color();
+            node->setColor(kResting);
+        }
+    }
+    std::erase_if(dimmed_, [](const Dimmed& d) { return !d.dim; });
+    if (!asking) return;
+    for (const StageControl& c : controls) {
+        if (!c.node || c.answers ||
+            std::any_of(dimmed_.begin(), dimmed_.end(), [&](const Dimmed& d) { return d.node.lock().get() == c.node; }))
+            continue;
+        dimmed_.push_back({c.node->weak_from_this(), true, c.node->color()});
+        c.node->setColor(kResting);
+    }
 }
 
 // --- touch guard and button bar ------------------------------------------------------
@@ -267,10 +308,8 @@ bool ActivityScene::onTouchBegan(engine::Touch& touch) {
         engine::director().events().removeAllListeners();
         runWithInterScene(scenes::level(level_ + 1));
     }
-    if (cameraButton && cameraAllowed() && hit(cameraButton)) {
-        playEffect("sounds/camera.mp3", false);
-        forwardButtonTapped();
-    }
+    // The shutter sounds once, from the photo itself.
+    if (cameraButton && cameraAllowed() && hit(cameraButton)) forwardButtonTapped();
     return touchBegan(touch, p);
 }
 
@@ -301,12 +340,40 @@ void ActivityScene::pointHandAt(engine::Node* target, engine::Node* hand) {
     hand->setVisible(true);
 }
 
+namespace {
+constexpr int kPulseHintTag = 0x9017;
+} // namespace
+
+void ActivityScene::pulseHint(engine::Node* node) {
+    using namespace engine;
+    if (!node) return;
+    stopPulseHint(node);
+    const float sx = node->scaleX(), sy = node->scaleY();
+    pulses_.push_back({node->weak_from_this(), sx, sy});
+    const float d = 0.3f, k = 1.1f;
+    Action* pulse = node->runAction(repeatForever(
+        easeBounceInOut(sequence({delay(d), scaleTo(d, sx * k, sy * k), delay(d), scaleTo(d, sx, sy)}))));
+    if (pulse) pulse->setTag(kPulseHintTag);
+}
+
+void ActivityScene::stopPulseHint(engine::Node* node) {
+    std::erase_if(pulses_, [](const Pulse& p) { return p.node.expired(); });
+    auto it = std::find_if(pulses_.begin(), pulses_.end(), [&](const Pulse& p) { return p.node.lock().get() == node; });
+    if (!node || it == pulses_.end()) return;
+    node->stopActionsByTag(kPulseHintTag);
+    node->setScaleX(it->scaleX);
+    node->setScaleY(it->scaleY);
+    pulses_.erase(it);
+}
+
 std::vector<engine::Node*> ActivityScene::deadControls() {
     std::vector<engine::Node*> dead;
     // Off the screen (a panel still out of view) it is not met; dimmed to well under full
     // strength, it says it is resting.
     auto live = [](engine::Node* n) {
         if (!n || !n->isShown() || n->displayedOpacity() <= 160) return false;
+        const engine::Color3 c = n->displayedColor();
+        if (std::max({c.r, c.g, c.b}) <= 160) return false;
         const engine::Rect box = n->worldBoundingBox();
         return box.midX() > 0 && box.midX() < 960 && box.midY() > 0 && box.midY() < 640;
     };
@@ -314,6 +381,8 @@ std::vector<engine::Node*> ActivityScene::deadControls() {
     for (size_t j = 0; j < gridSpec_.categoryButtons.size(); ++j)
         if (live(gridSpec_.categoryButtons[j]) && j < gridSpec_.categoryEnabled.size() && !gridSpec_.categoryEnabled[j])
             dead.push_back(gridSpec_.categoryButtons[j]);
+    for (const StageControl& c : stageControls())
+        if (!c.answers && live(c.node)) dead.push_back(c.node);
     return dead;
 }
 

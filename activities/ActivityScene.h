@@ -64,16 +64,30 @@ public:
     // where its tap ring shows, on `target`.
     void pointHandAt(engine::Node* target, engine::Node* hand = nullptr);
 
+    // The looped hint of a control or a choice that waits for the child, where the hand
+    // does not point: the level popup's button pulse around the node's resting scale.
+    // Starting it again starts it over; stopping gives the resting scale back.
+    void pulseHint(engine::Node* node);
+    void stopPulseHint(engine::Node* node);
+
     // Controls on show, at full strength, that a tap would not answer now: the camera
-    // while the scene allows no photo, a grid's category button not yet enabled. A child
-    // must never meet one.
+    // while the scene allows no photo, a grid's category button not yet enabled, a tool or
+    // button of the stage (stageControls) not yet or no longer in use. A child must never
+    // meet one.
     std::vector<engine::Node*> deadControls();
+
+    // A tool or button of the scene's own and whether a tap on it answers now.
+    struct StageControl {
+        engine::Node* node;
+        bool answers;
+    };
 
     // Shows the level-complete popup (levels 1, 2, 3, 5, 7, 8, 9).
     void levelHandOver();
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    void update(float dt) override;
 
     int level() const { return level_; }
     // Whether the photo hides the sound toggle too (hair styling, necklace making).
@@ -128,6 +142,9 @@ protected:
     virtual void touchEnded(engine::Touch& touch, engine::Vec2 point) { (void)touch, (void)point; }
     // May the camera be used now?
     virtual bool cameraAllowed() { return true; }
+    // The scene's own tools and buttons (not the bar's, not the item grid's). While the
+    // child is asked to act (one of them answers), those that do not answer are dimmed.
+    virtual std::vector<StageControl> stageControls() { return {}; }
     // The scene's own controls that the photo hides and gives back (besides the button
     // bar and the hand pointer).
     virtual std::vector<engine::Node*> photoControls() { return {}; }
@@ -170,6 +187,20 @@ private:
     void pickItem(engine::Vec2 point);
 
     ItemGridSpec gridSpec_;
+    // The controls dimWaitingControls has dimmed once: whether they are dimmed now, and
+    // their own colour to give back.
+    struct Dimmed {
+        std::weak_ptr<engine::Node> node;
+        bool dim;
+        engine::Color3 own;
+    };
+    std::vector<Dimmed> dimmed_;
+    void dimWaitingControls();
+    struct Pulse {
+        std::weak_ptr<engine::Node> node;
+        float scaleX, scaleY;
+    };
+    std::vector<Pulse> pulses_;
 
     int level_;
     std::string className_;

@@ -86,29 +86,16 @@ constexpr Vec2 kLensPosition{-34.16f, 88.4f};
 constexpr Vec2 kDressPosition{236.91f, 3.1f};
 constexpr Vec2 kLowerDressPosition{567.73f, 20.29f};
 
-// The salon's hair sits in the hair bone behind her face, 1.6 times its picture's size and
-// 20 above the face's middle. Where she has no hair bone, her hair is drawn behind the face
-// bone ("hairBack", with a "fringe" on the face): the chosen hair takes its place there.
-constexpr float kHairScale = 1.6f;
-constexpr float kHairAboveFace = 20.0f;
-
+// Every princess wears the salon's hair in a hair bone in her face bone: the chosen style
+// takes the place of her hair, and the long locks a style replaces go.
 void dressHair(Node* girl) {
     const std::string picture = hairPicture();
-    if (picture.empty()) return;
-    if (Sprite* hair = find(girl, {"HairBone", "HairFull"})) {
-        wear(hair, picture);
-        hair->setPosition(kHairPosition);
-        for (int k = 1; k <= 3; ++k)
-            if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
-        return;
-    }
-    Sprite* back = find(girl, {"hairBack"});
-    Node* face = back ? back->parent()->childByName("FaceBone") : nullptr;
-    if (!face) return;
-    wear(back, picture);
-    back->setScale(kHairScale * face->scaleX());
-    back->setPosition(face->position().x, face->position().y + kHairAboveFace * face->scaleY());
-    if (Node* fringe = face->childByName("fringe")) fringe->setVisible(false);
+    Sprite* hair = find(girl, {"HairBone", "HairFull"});
+    if (picture.empty() || !hair) return;
+    wear(hair, picture);
+    hair->setPosition(kHairPosition);
+    for (int k = 1; k <= 3; ++k)
+        if (Node* lock = hair->parent()->childByName("HairLutBone" + std::to_string(k))) lock->setVisible(false);
 }
 
 // A part is found by its name in the scene where it is chosen, or by the picture it shows
@@ -136,9 +123,15 @@ void dressFace(Node* girl) {
     wear(find(girl, {"FaceBone", "item3"}), pictureOf(4, 3));
 }
 
+// The make-up table shows her bodice close up (at first "princess/close/dressTop.png"), and
+// a gown goes on there from its close-up pictures; everywhere else from the dressing room's.
+constexpr std::string_view kCloseBodice = "princess/close/dressTop.png";
+constexpr std::string_view kCloseGowns = "DressUp/AppledItem1/Close/";
+
 void dressOutfit(Node* girl) {
     if (Sprite* dress = find(girl, {"DressBone1", "Dress1"}); dress && chosen(6, 0)) {
-        wear(dress, pictureOf(6, 0));
+        const bool close = dress->picture() == kCloseBodice || dress->picture().starts_with(kCloseGowns);
+        wear(dress, close ? std::string(kCloseGowns) + std::to_string(chosen(6, 0)) + ".png" : pictureOf(6, 0));
         dress->setPosition(kDressPosition);
         if (Sprite* lower = find(girl, {"DressBone2", "Dress2"})) {
             wear(lower, "DressUp/DressDown/" + std::to_string(chosen(6, 0)) + ".png");
@@ -180,36 +173,27 @@ void dressCrown(Sprite* crown) {
     lay(crown, "Decoitem2", pictureOf(7, 1), 0.25f, {0.5f, 0.8f}, 1);
 }
 
-// The chain round her neck, the stone in its middle, the pendants and the stone's parts on it.
+// The chain as she wears it ("princess/close/necklace/N.png", the chosen chain's number),
+// round the foot of her neck and over her collarbones: laid on the neck, whose picture is
+// the same part of her in every scene. The stone hangs at its lowest point, the pendants
+// where they hang on the workshop's chain (one left of the stone, one on either side), and
+// the stone's parts on the stone. Shares of the neck's and of the chain's pictures.
+constexpr float kChainWidth = 1.3333f;
+constexpr Vec2 kChainAt{0.5f, 0.07f};
+constexpr float kPendantWidth = 0.16f;
+constexpr Vec2 kPendantAt[3] = {{0.32f, 0.3f}, {0.21f, 0.5f}, {0.79f, 0.5f}};
+constexpr float kStoneWidth = 0.2f, kStonePartWidth = 0.09f;
+constexpr Vec2 kStoneAt{0.5f, 0.16f}, kStoneTopAt{0.57f, 0.27f};
+
 void dressNecklace(Node* neck) {
     if (!neck || !chosen(8, 0)) return;
-    lay(neck, "Neckle", pictureOf(8, 0), 0.9f, {0.5f, 0.25f}, 1);
+    lay(neck, "Neckle", "princess/close/necklace/" + std::to_string(chosen(8, 0)) + ".png", kChainWidth, kChainAt, 1);
     Node* chain = neck->childByName("Neckle");
-    const float pendantAt[3] = {0.25f, 0.5f, 0.75f};
     for (int c = 1; c <= 3; ++c)
-        lay(chain, "item" + std::to_string(c + 1), pictureOf(8, c), 0.2f, {pendantAt[c - 1], 0.2f}, 1);
-    lay(chain, "stoneitem0", pictureOf(8, 4), 0.25f, {0.5f, 0.35f}, 2);
-    lay(chain, "stoneitem1", pictureOf(8, 5), 0.12f, {0.5f, 0.45f}, 3);
-    lay(chain, "stoneitem2", pictureOf(8, 6), 0.12f, {0.5f, 0.25f}, 3);
-}
-
-// Drawn as one picture (the party's guest of honour today), she gets her hair behind it
-// and her crown on it.
-constexpr std::string_view kFlatPrincess = "party/girl/princess.png";
-
-Node* flatPrincess(Node* girl) {
-    for (const auto& child : girl->children())
-        if (auto* s = dynamic_cast<Sprite*>(child.get()); s && s->picture() == kFlatPrincess) return s;
-    return nullptr;
-}
-
-void dressFlat(Node* body) {
-    lay(body, "HairFull", hairPicture(), 1.2f, {0.5f, 0.45f}, -1);
-    if (Node* hair = body->childByName("HairFull")) hair->setLocalZ(-1);
-    if (!pictureOf(7, 2).empty() || chosen(7, 0) || chosen(7, 1)) {
-        lay(body, "crown", pictureOf(7, 2).empty() ? "spa/girl/crown.png" : pictureOf(7, 2), 0.9f, {0.5f, 0.84f}, 2);
-        dressCrown(dynamic_cast<Sprite*>(body->childByName("crown")));
-    }
+        lay(chain, "item" + std::to_string(c + 1), pictureOf(8, c), kPendantWidth, kPendantAt[c - 1], 1);
+    lay(chain, "stoneitem0", pictureOf(8, 4), kStoneWidth, kStoneAt, 2);
+    lay(chain, "stoneitem1", pictureOf(8, 5), kStonePartWidth, kStoneTopAt, 3);
+    lay(chain, "stoneitem2", pictureOf(8, 6), kStonePartWidth, kStoneAt, 3);
 }
 
 } // namespace
@@ -240,7 +224,6 @@ void dressPrincess(Node* girl) {
     dressOutfit(girl);
     dressCrown(dynamic_cast<Sprite*>(girl->findDescendant("crown")));
     dressNecklace(girl->findDescendant("neck"));
-    if (Node* body = flatPrincess(girl)) dressFlat(body);
 }
 
 } // namespace princess

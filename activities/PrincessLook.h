@@ -6,8 +6,7 @@
 // or a value that is no item of it (an old or damaged store), leaves her as she starts.
 //
 // `dressPrincess` puts the look on a scene's princess, found by the names of her nodes
-// ("HairFull" in the hair bone, "lip1" in the face bone, "Dress1" in the dress bone ...)
-// and, where she is drawn as one picture, by that picture's name.
+// ("HairFull" in the hair bone, "lip1" in the face bone, "Dress1" in the dress bone ...).
 #include <string>
 
 namespace engine {

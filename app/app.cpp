@@ -2,10 +2,12 @@
 
 #include "app/keys.h"
 #include "app/scenes.h"
+#include "base/ParentalGate.h"
 #include "base/bridge.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/settings.h"
+#include "promotion/ExitDialogLayer.h"
 
 namespace game {
 
@@ -25,5 +27,11 @@ bool applicationDidFinishLaunching() {
 
 void applicationDidEnterBackground() { engine::director().pause(); }
 void applicationWillEnterForeground() { engine::director().resume(); }
+
+ExitQuestion exitQuestion() {
+    if (ExitDialogLayer::questionOnShow()) return ExitQuestion::OnShow;
+    if (ParentalGate::showing()) return ExitQuestion::BehindGate;
+    return ExitDialogLayer::anyOnStage() ? ExitQuestion::Hidden : ExitQuestion::None;
+}
 
 } // namespace game

@@ -9,4 +9,10 @@ bool applicationDidFinishLaunching();
 void applicationDidEnterBackground();
 void applicationWillEnterForeground();
 
+// Where the exit question stands, for a desktop window's close: on show; behind the
+// parental gate, which takes the back key for itself; hidden, for the back key to ask; or
+// not in this scene at all (the start scene and the splash).
+enum class ExitQuestion { OnShow, BehindGate, Hidden, None };
+ExitQuestion exitQuestion();
+
 } // namespace game

@@ -61,6 +61,7 @@ protected:
 class CallFn : public Instant {
 public:
     explicit CallFn(std::function<void()> fn) : fn_(std::move(fn)) {}
+    bool changesNode() const override { return false; }
     void fire() override {
         if (fn_) fn_();
     }
@@ -95,6 +96,7 @@ private:
 class Wait : public Action {
 public:
     explicit Wait(float d) : Action(d) {}
+    bool changesNode() const override { return false; }
     void update(float) override {}
 };
 
@@ -273,6 +275,14 @@ public:
         }
     }
 
+    bool changesNode() const override {
+        return std::any_of(actions_.begin(), actions_.end(), [](const ActionPtr& a) { return a->changesNode(); });
+    }
+
+    void loopedNodes(std::vector<Node*>& out) const override {
+        if (!done_ && !cancelled_ && index_ < actions_.size()) actions_[index_]->loopedNodes(out);
+    }
+
 private:
     std::vector<ActionPtr> actions_;
     size_t index_ = 0;
@@ -311,6 +321,14 @@ public:
             a->update(d > 0 ? std::min(1.0f, t * duration_ / d) : 1.0f);
             if (cancelled_) return;
         }
+    }
+    bool changesNode() const override {
+        return std::any_of(actions_.begin(), actions_.end(), [](const ActionPtr& a) { return a->changesNode(); });
+    }
+    void loopedNodes(std::vector<Node*>& out) const override {
+        if (done_ || cancelled_) return;
+        for (auto& a : actions_)
+            if (!a->isDone()) a->loopedNodes(out);
     }
 
 private:
@@ -359,6 +377,11 @@ public:
         }
         inner_->update(t >= 1 ? 1.0f : pos - float(n));
     }
+    bool changesNode() const override { return inner_->changesNode(); }
+    void loopedNodes(std::vector<Node*>& out) const override {
+        if (forever_ && target_ && !done_ && !cancelled_ && inner_->changesNode()) out.push_back(target_);
+        inner_->loopedNodes(out);
+    }
 
 private:
     ActionPtr inner_;
@@ -375,6 +398,8 @@ public:
         inner_->start(t);
     }
     void update(float t) override { inner_->update(applyEase(curve_, t)); }
+    bool changesNode() const override { return inner_->changesNode(); }
+    void loopedNodes(std::vector<Node*>& out) const override { inner_->loopedNodes(out); }
 
 private:
     ActionPtr inner_;

@@ -38,6 +38,12 @@ public:
     // Sets the state at fraction t (0..1) of the action; eases call it with eased t.
     virtual void update(float t) = 0;
     bool isDone() const { return done_; }
+    // Whether running it changes its node at all (waits and calls do not).
+    virtual bool changesNode() const { return true; }
+    // The nodes this action keeps changing over and over (a repeat without end of a move,
+    // scale, fade..., a looped timeline's moving tracks), added to `out`. Read only: what
+    // a layout check asks to tell a looped hint on show.
+    virtual void loopedNodes(std::vector<Node*>& out) const { (void)out; }
 
     // A stopped action does nothing more, even if it is in the middle of a step.
     void cancel() { cancelled_ = true; }

@@ -204,6 +204,15 @@ size_t Director::actionCount() const {
     }));
 }
 
+std::vector<Node*> Director::loopedNodes() const {
+    std::vector<Node*> out;
+    for (auto& e : actions_)
+        if (e.target && !e.action->isCancelled() && e.target->isRunning()) e.action->loopedNodes(out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 void Director::stepActions(float dt) {
     // Entries added while stepping are appended and wait for the next frame; entries
     // removed while stepping are cancelled and swept afterwards.

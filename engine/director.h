@@ -78,6 +78,9 @@ public:
     void removeActionsInTree(Node* root);
     size_t actionCount(const Node* target) const;
     size_t actionCount() const;
+    // Nodes that running actions keep changing in a loop (see Action::loopedNodes), once
+    // each; read only.
+    std::vector<Node*> loopedNodes() const;
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
     // Keeps a removed node alive until the end of the frame.

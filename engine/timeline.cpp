@@ -184,6 +184,21 @@ float Timeline::step(float dt) {
     return -1;
 }
 
+void Timeline::loopedNodes(std::vector<Node*>& out) const {
+    if (cancelled_ || !playing_ || paused_ || !loop_ || last_ <= first_) return;
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_[i];
+        const std::vector<KeyFrame>& keys = data_->tracks[i].keys;
+        if (!b.node || b.alive.expired() || keys.empty()) continue;
+        const KeyFrame& held = keys[size_t(locate(keys, first_, 0))];
+        const bool changes = std::any_of(keys.begin(), keys.end(), [&](const KeyFrame& k) {
+            return k.frame > first_ && k.frame <= last_ &&
+                   (k.picture != held.picture || k.v[0] != held.v[0] || k.v[1] != held.v[1] || k.v[2] != held.v[2]);
+        });
+        if (changes) out.push_back(b.node);
+    }
+}
+
 void Timeline::reachedLastFrame() {
     if (!lastFrameCallback_) return;
     auto fn = lastFrameCallback_; // the callback may replace itself

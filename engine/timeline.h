@@ -68,6 +68,8 @@ public:
     void start(Node* target) override;
     float step(float dt) override;
     void update(float) override {}
+    // While a looped play runs: the nodes of its tracks whose value changes over the range.
+    void loopedNodes(std::vector<Node*>& out) const override;
 
 private:
     struct Binding {

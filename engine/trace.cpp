@@ -5,6 +5,10 @@
 #include <set>
 #include <tuple>
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -42,6 +46,10 @@ void log(const char* fmt, ...) {
     std::string text(buffer);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     if (logEcho) std::fprintf(stderr, "%s\n", text.c_str());
+#ifdef __ANDROID__
+    // A phone's standard error goes nowhere: its developer reads logcat.
+    __android_log_write(ANDROID_LOG_INFO, "glimmerbrook", text.c_str());
+#endif
     trace().emit("log", {{"text", text}});
 }
 

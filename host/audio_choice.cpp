@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio/alsa_quiet.h"
 #include "engine/audio/openal_audio.h"
 #include "engine/trace.h"
 #ifdef GB_MIXER
@@ -27,8 +28,9 @@ struct QueuedDevice {
 constexpr Uint32 kMostQueuedBytes = engine::OpenAlAudio::kLoopbackRate * 2 * sizeof(int16_t) / 4;  // 1/4 s
 
 void playThroughSdl(engine::OpenAlAudio& audio) {
+    engine::quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::log("no sound: the audio system does not start (%s)", SDL_GetError());
+        engine::logNoSoundDevice(std::string("the audio system does not start (") + SDL_GetError() + ")");
         return;
     }
     SDL_AudioSpec want{};
@@ -39,7 +41,7 @@ void playThroughSdl(engine::OpenAlAudio& audio) {
     auto device = std::make_shared<QueuedDevice>();
     device->id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!device->id) {
-        engine::log("no sound: the audio device does not open (%s)", SDL_GetError());
+        engine::logNoSoundDevice(std::string("none opens (") + SDL_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }

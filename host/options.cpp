@@ -142,7 +142,7 @@ const std::vector<OptionRule>& rules() {
 std::string checkCombination(const Options& o) {
     if (o.help || o.version) return {};
     if (o.headless && o.script.empty()) return "--headless needs --script FILE (or --script - for standard input)";
-    if (!o.headless && !o.script.empty()) return "--script plays only in the headless host: add --headless";
+    if (!o.script.empty() && !o.record.empty()) return "--record writes what is played by hand, not a --script";
     if (!o.contactSheet.empty() && o.shots.empty()) return "--contact-sheet needs --shots DIR";
     // Without --headless, --shots only names the folder that --contact-sheet reads.
     if (!o.headless && !o.shots.empty() && o.contactSheet.empty()) return "--shots works only with --headless";
@@ -238,6 +238,7 @@ ParsedOptions parseOptions(int argc, char** argv) {
 const char* usageText() {
     return "usage: glimmerbrook [options]                   play in a window\n"
            "       glimmerbrook --headless --script FILE   play a script without a window (- = stdin)\n"
+           "       glimmerbrook --script FILE              watch a script play in the window, in real time\n"
            "       glimmerbrook --contact-sheet FILE --shots DIR   a sheet of the screenshots in DIR\n"
            "options:\n"
            "  --assets DIR          root of the asset folders (default: the asset pack of the build)\n"
@@ -247,7 +248,7 @@ const char* usageText() {
            "  --screen WxH          screen size the game is told (default 960x640)\n"
            "  --promo-host H[:P]    host of the promotion server (default: none)\n"
            "  --privacy-host H[:P]  host of the privacy page (default: none)\n"
-           "  --shell auto|manual   how the stand-in Java shell answers (window: auto, headless: manual)\n"
+           "  --shell auto|manual   how the stand-in Java shell answers (window: auto; headless or with a script: manual)\n"
            "  --shots DIR           headless: a screenshot at every scene change and capture line\n"
            "  --contact-sheet FILE  after the run: one PNG with a thumbnail of every shot in --shots\n"
            "  --renderer software|gles  headless: draw with SDL's software renderer (default) or\n"

@@ -43,7 +43,10 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    ShellMode shellMode() const { return shell.value_or(headless ? ShellMode::Manual : ShellMode::Auto); }
+    // A script drives the shell as well as the finger, in the window too.
+    ShellMode shellMode() const {
+        return shell.value_or(headless || !script.empty() ? ShellMode::Manual : ShellMode::Auto);
+    }
 };
 
 struct ParsedOptions {

@@ -89,8 +89,8 @@ bool ScriptPlayer::play(const Command& cmd) {
     case K::Move: return touch(Move, cmd.p);
     case K::Up: return touch(Up, cmd.p);
     case K::Drag: {
-        announce(cmd.q, true);
         if (!touch(Down, cmd.p)) return false;
+        announce(cmd.q, true);
         for (int i = 1; i <= cmd.count; ++i) {
             // Both ends are looked up again at every move, so a moving node is followed.
             engine::Vec2 from, to;
@@ -100,8 +100,9 @@ bool ScriptPlayer::play(const Command& cmd) {
         return touch(Up, cmd.q);
     }
     case K::Rub: {
+        if (!touch(Down, cmd.p)) return false;
         announce(cmd.q, true);
-        if (!touch(Down, cmd.p) || !touch(Move, cmd.q)) return false;
+        if (!touch(Move, cmd.q)) return false;
         for (int i = 0; i < cmd.count; ++i) {
             engine::Vec2 at;
             if (!resolve(cmd.q, at) || !touchAt(Move, at + rubOffset(i))) return false;

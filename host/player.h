@@ -36,8 +36,9 @@ public:
     PlayResult run();
 
     // Told of the node a touch is aimed at, just before the finger goes down on it (the
-    // start of a tap, down, drag or rub; `destination` for where a drag or rub goes). For
-    // tests that check what a child is asked to touch.
+    // start of a tap, down, drag or rub), and of where a drag or rub goes (`destination`)
+    // once the finger is down and holds what it picked up. For tests that check what a
+    // child is asked to touch.
     std::function<void(const Command&, engine::Node& node, bool destination)> onTarget;
 
     // Offset of the i-th move of `rub` around its target: a few design units, alternating.

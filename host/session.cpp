@@ -155,6 +155,26 @@ bool Session::start() {
     return game::applicationDidFinishLaunching();
 }
 
+void Session::frame() {
+    if (backAgain_ && director_.frame() > backAgainAfter_) {
+        auto press = std::move(backAgain_);
+        backAgain_ = nullptr;
+        if (game::exitQuestion() == game::ExitQuestion::Hidden) press();
+    }
+    director_.tick();
+}
+
+bool Session::closeQuits(std::function<void()> pressBack) {
+    const game::ExitQuestion question = game::exitQuestion();
+    if (question == game::ExitQuestion::OnShow || question == game::ExitQuestion::None) return true;
+    pressBack();
+    if (question == game::ExitQuestion::BehindGate) {
+        backAgain_ = std::move(pressBack);
+        backAgainAfter_ = director_.frame();
+    }
+    return false;
+}
+
 bool Session::endRequested() const { return engine::launchOptions().endRequested; }
 
 void Session::finish(int status) {

@@ -3,6 +3,7 @@
 // `--data` folder, the trace, the random seed, the launch options, the stand-in shell and
 // the network poll; then the game's start-up. The host brings the audio engine and the
 // renderer, and calls frame() from its loop.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,13 @@ public:
     // Call setSceneChangeHook on director() first to see that scene too.
     bool start();
     // One frame of the game.
-    void frame() { director_.tick(); }
+    void frame();
+    // The window's close (its close button, Alt+F4): true when the host is to end now, the
+    // exit question being on show, or the scene having none to ask. Otherwise the close asks
+    // it as the back key does, pressed by `pressBack`; over the parental gate, which takes
+    // that press for itself, the back key is pressed once more before the next frame, when
+    // the scene hears keys again.
+    bool closeQuits(std::function<void()> pressBack);
     // True once the game asked to end the process.
     bool endRequested() const;
     // The `quit` event, the running scene's exit, and the trace flushed.
@@ -49,6 +56,8 @@ private:
     TraceWriter trace_;
     StandInShell shell_;
     bool finished_ = false;
+    std::function<void()> backAgain_;
+    uint64_t backAgainAfter_ = 0;
     // Last, so it goes first: the scenes' exit steps still reach settings and trace.
     engine::Director director_;
 };

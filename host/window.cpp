@@ -20,6 +20,7 @@
 #include "host/letterbox.h"
 #include "host/notice.h"
 #include "host/notice_view.h"
+#include "host/player.h"
 #include "host/recorder.h"
 #include "host/session.h"
 #include "host/window_place.h"
@@ -150,7 +151,7 @@ public:
         return true;
     }
 
-    void run() {
+    void run(const Script* script) {
         if (recorder_.isOpen())
             session_.shell().setAnswerObserver([this](const std::string& text) {
                 // The answer is handed over inside the frame being run.
@@ -160,32 +161,81 @@ public:
         session_.start();
         placeWindow();
         decorate();
-        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-        const double frameSeconds = session_.director().frameInterval();
-        Uint64 next = SDL_GetPerformanceCounter();
-        while (!quit_) {
-            pumpEvents();
-            if (quit_) break;
-            session_.frame();
-            audio_->advance(frameSeconds);
-            draw();
-            if (!framePlaced_) keepTitleBarOnScreen();
-            if (session_.endRequested()) break;
-            if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) break;
-
-            next += Uint64(frameSeconds * double(ticksPerSecond));
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now < next) SDL_Delay(Uint32((next - now) * 1000 / ticksPerSecond));
-            // After a stall (a dragged window, a debugger) carry on from now, not in a burst.
-            else if (now - next > ticksPerSecond / 4) next = now;
+        next_ = SDL_GetPerformanceCounter();
+        int status = 0;
+        if (script) {
+            ScriptWatcher watcher(*this);
+            ScriptPlayer player(*script, watcher);
+            PlayResult result = player.run();
+            if (result.status != 0) std::fprintf(stderr, "glimmerbrook: %s\n", result.error.c_str());
+            status = result.status;
+        } else {
+            while (step()) {
+            }
         }
         recorder_.close(session_.director().frame());
-        session_.finish(0);
+        session_.finish(status);
         // After the trace has ended: these writes are the host's, not the game's.
         rememberWindow();
+        status_ = status;
     }
 
+    int status() const { return status_; }
+
 private:
+    // A script played in the window, for watching: each of its frames is one frame of the
+    // window, at the game's own pace. The script is the only finger: what the mouse and keys
+    // do is not passed on, and neither is the focus, so the run is the headless run.
+    class ScriptWatcher final : public PlayerHost {
+    public:
+        explicit ScriptWatcher(WindowHost& window) : window_(window) {}
+        void frame() override { ended_ = !window_.step(); }
+        bool endRequested() override { return ended_; }
+        void callShell(const std::string& text) override { window_.session_.shell().callNative(text); }
+        bool capture(const std::string& file) override { return window_.captureScreen(file); }
+
+    private:
+        WindowHost& window_;
+        bool ended_ = false;
+    };
+
+    // One frame: the window's events, the game's frame and its sound, the screen shown, then
+    // the wait for the next frame's time. False once the window is to close.
+    bool step() {
+        pumpEvents();
+        if (quit_) return false;
+        const double frameSeconds = session_.director().frameInterval();
+        session_.frame();
+        // In real time the trace is written as it happens, for whatever watches it (tail -f).
+        session_.traceWriter().flush();
+        audio_->advance(frameSeconds);
+        draw();
+        if (!framePlaced_) keepTitleBarOnScreen();
+        else if (reframeBy_) reframe();
+        if (session_.endRequested()) return false;
+        if (options_.quitAfter >= 0 && session_.director().time() >= options_.quitAfter - 1e-9) return false;
+
+        const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+        next_ += Uint64(frameSeconds * double(ticksPerSecond));
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next_) SDL_Delay(Uint32((next_ - now) * 1000 / ticksPerSecond));
+        // After a stall (a dragged window, a debugger) carry on from now, not in a burst.
+        else if (now - next_ > ticksPerSecond / 4) next_ = now;
+        return true;
+    }
+
+    // The game's screen as the window shows it now, without the bars, as a PNG.
+    bool captureScreen(const std::string& file) {
+        draw();
+        SDL_SetRenderTarget(sdl_, screen_);
+        SDL_Surface* frame = renderer_->readPixels();
+        SDL_SetRenderTarget(sdl_, nullptr);
+        if (!frame) return false;
+        const bool ok = engine::savePng(frame, file);
+        SDL_FreeSurface(frame);
+        return ok;
+    }
+
     // The window's icon, and the banner's stand-in when --banner asks for one.
     void decorate() {
         if (engine::PixelsPtr icon = packPicture("icon.png")) SDL_SetWindowIcon(window_, icon.get());
@@ -220,6 +270,7 @@ private:
     }
 
     uint64_t frameNow() { return session_.director().frame(); }
+    bool watching() const { return !options_.script.empty(); }
 
     void record(const char* phase, engine::Vec2 view) {
         if (!recorder_.isOpen()) return;
@@ -267,7 +318,7 @@ private:
         WindowRect place = host::placeWindow(w, h, at, usableDisplays(), kTitleBarGuess);
         SDL_SetWindowSize(window_, place.w, place.h);
         SDL_SetWindowPosition(window_, place.x, place.y);
-        windowed_ = place;
+        windowed_ = asked_ = place;
         SDL_ShowWindow(window_);
         if (options_.fullscreen.value_or(store.getBool(kWindowFullscreen, false)))
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -275,9 +326,12 @@ private:
 
     // Once the window manager has framed the window: a title bar taller than guessed, or a
     // window manager that placed it itself, may have put the bar off the top of the display.
+    // Most window managers (openbox, GNOME's, KDE's) put their frame, not the window, where a
+    // window not yet framed asks to be, which moves it by the frame: asked again now that
+    // the frame is known, it lands where it was asked to, as the last run left it.
     void keepTitleBarOnScreen() {
-        int top = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) != 0) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) {
             if (session_.director().frame() > 30) framePlaced_ = true;  // no frame to wait for
             return;
         }
@@ -286,9 +340,29 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         SDL_GetWindowSize(window_, &w, &h);
+        const bool shifted = movedByTheFrame(x, y, left, top);
+        if (shifted) {
+            x = asked_.x;
+            y = asked_.y;
+        }
         WindowRect place = host::placeWindow(w, h, WindowPoint{x, y}, usableDisplays(), top);
         if (place.w != w || place.h != h) SDL_SetWindowSize(window_, place.w, place.h);
-        if (place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+        if (shifted || place.x != x || place.y != y) SDL_SetWindowPosition(window_, place.x, place.y);
+    }
+
+    bool movedByTheFrame(int x, int y, int left, int top) const {
+        return (left != 0 || top != 0) && x == asked_.x + left && y == asked_.y + top;
+    }
+
+    // Back from fullscreen the window is put back before it has its frame again, so the same
+    // shift happens: within a second, once the frame is back, it is undone as at the start.
+    void reframe() {
+        int top = 0, left = 0, x = 0, y = 0;
+        const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0 && (top || left);
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (framed && movedByTheFrame(x, y, left, top)) SDL_SetWindowPosition(window_, asked_.x, asked_.y);
+        else if (!(framed && x == asked_.x && y == asked_.y) && session_.director().frame() < reframeBy_) return;
+        reframeBy_ = 0;
     }
 
     // The last place and size the window had outside fullscreen and maximized.
@@ -309,7 +383,13 @@ private:
         store.setBool(kWindowFullscreen, fullscreen());
     }
 
-    void toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+    void toggleFullscreen() {
+        const bool leaving = fullscreen();
+        SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!leaving) return;
+        asked_ = windowed_;
+        reframeBy_ = session_.director().frame() + 30;
+    }
 
     void pumpEvents() {
         SDL_Event e;
@@ -318,7 +398,10 @@ private:
             switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
+                if (watching() && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                   e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) {
+                    // the script's run goes on as it would headless
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setBackground(true);
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setBackground(false);
                 else if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     noteWindowed();
@@ -331,7 +414,7 @@ private:
             case SDL_RENDER_DEVICE_RESET: screenDrawn_ = false; break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on a bar beside the screen is no touch.
-                if (e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
+                if (!watching() && e.button.button == SDL_BUTTON_LEFT && overScreen(e.button.x, e.button.y)) {
                     fingerDown_ = true;
                     engine::Vec2 at = toScreen(e.button.x, e.button.y);
                     record("down", at);
@@ -354,25 +437,30 @@ private:
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: key(e.key); break;
+            case SDL_KEYUP:
+                if (!watching()) key(e.key);
+                break;
             default: break;
             }
         }
         flushMove();
     }
 
-    // The close button and Alt+F4 open the exit dialog as the back key does, so a child
-    // cannot quit by accident; a second close quits.
+    // The close button and Alt+F4 ask the exit question as the back key does, so a child
+    // cannot quit by accident; a close while the question is on show quits.
     void closeAsked() {
-        if (++closeRequests_ > 1) {
+        if (watching()) {  // the script asks nothing of anyone: closing ends the run
             quit_ = true;
             return;
         }
-        flushMove();
-        auto& events = session_.director().events();
-        recorder_.command(frameNow(), "key back");
-        events.keyPressed(engine::KeyCode::Back);
-        events.keyReleased(engine::KeyCode::Back);
+        auto pressBack = [this] {
+            flushMove();
+            auto& events = session_.director().events();
+            recorder_.command(frameNow(), "key back");
+            events.keyPressed(engine::KeyCode::Back);
+            events.keyReleased(engine::KeyCode::Back);
+        };
+        if (session_.closeQuits(pressBack)) quit_ = true;
     }
 
     void key(const SDL_KeyboardEvent& k) {
@@ -417,13 +505,14 @@ private:
         SDL_Rect place{box.x, box.y, box.w, box.h};
         SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(sdl_, screen_, nullptr, &place);
+        int strip = 0;
         if (bannerPicture_) {
             // The strip the banner would cover, marked as a stand-in for it.
-            int strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
+            strip = int(double(*options_.banner) * box.h / options_.screenHeight + 0.5);
             SDL_Rect banner{box.x, box.y, box.w, strip};
             SDL_RenderCopy(sdl_, bannerPicture_, nullptr, &banner);
         }
-        notices_->draw(place);
+        notices_->draw(place, session_.director().sceneOnScreen(), strip);
         SDL_RenderPresent(sdl_);
     }
 
@@ -442,9 +531,12 @@ private:
     std::unique_ptr<engine::Audio> audio_;
     int windowW_, windowH_;  // the size asked for on the command line
     WindowRect windowed_;     // see noteWindowed
+    WindowRect asked_;        // where it was put (at the start, back from fullscreen) before it was framed
     bool framePlaced_ = false;
+    uint64_t reframeBy_ = 0;  // back from fullscreen: the last frame reframe() waits for
     bool quit_ = false;
-    int closeRequests_ = 0;
+    Uint64 next_ = 0;  // when the next frame is due, in performance-counter ticks
+    int status_ = 0;
     bool fingerDown_ = false;
     bool background_ = false;
     engine::Vec2 pendingMove_;
@@ -454,6 +546,14 @@ private:
 } // namespace
 
 int runWindow(const Options& options) {
+    ParsedScript parsed;
+    if (!options.script.empty()) {
+        parsed = loadScript(options.script);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "glimmerbrook: %s\n", parsed.error.c_str());
+            return 2;
+        }
+    }
     WindowHost host(options);
     std::string error;
     if (!host.prepare(error)) {
@@ -464,8 +564,8 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "glimmerbrook: %s\n", error.c_str());
         return 1;
     }
-    host.run();
-    return 0;
+    host.run(options.script.empty() ? nullptr : &parsed.script);
+    return host.status();
 }
 
 } // namespace host

@@ -17,10 +17,27 @@
 
 namespace {
 constexpr float kTile = 200; // the exit picture is 2 x 2 tiles of this many pixels
+std::weak_ptr<engine::Node> gQuestion;
+int gOnStage = 0;
+} // namespace
+
+bool ExitDialogLayer::questionOnShow() { return !gQuestion.expired(); }
+bool ExitDialogLayer::anyOnStage() { return gOnStage > 0; }
+
+void ExitDialogLayer::setQuestionShown(bool shown) {
+    if (shown) gQuestion = shared_from_this();
+    else if (gQuestion.lock().get() == this) gQuestion.reset();
 }
 
 ExitDialogLayer::~ExitDialogLayer() {
+    if (counted) --gOnStage;
     if (engine::hasDirector() && backKeyListener) engine::director().events().removeListener(backKeyListener.get());
+}
+
+void ExitDialogLayer::onEnter() {
+    if (!counted) ++gOnStage;
+    counted = true;
+    loadAd::onEnter();
 }
 
 void ExitDialogLayer::onExitTransitionDidStart() {
@@ -31,12 +48,16 @@ void ExitDialogLayer::onExitTransitionDidStart() {
 // The back-key listener has a fixed priority and no node, so it is taken off here.
 void ExitDialogLayer::onExit() {
     leaving = true;
+    setQuestionShown(false);
+    if (counted) --gOnStage;
+    counted = false;
     if (backKeyListener) engine::director().events().removeListener(backKeyListener.get());
     backKeyListener.reset();
     loadAd::onExit();
 }
 
 void ExitDialogLayer::clearDialog() {
+    setQuestionShown(false);
     if (dialogNode) dialogNode->removeFromParent();
     dialogNode = nullptr;
     dialogTimeline.reset();
@@ -98,6 +119,7 @@ void ExitDialogLayer::drawTiles() {
 void ExitDialogLayer::playDialogIn() {
     dialogArrived = false;
     if (!dialogTimeline) return;
+    setQuestionShown(true);
     dialogTimeline->play("exitIn", false);
     const unsigned coming = ++dialogComings;
     runAction(engine::timed({{dialogTimeline->animationDuration("exitIn"), [this, coming] {
@@ -107,6 +129,7 @@ void ExitDialogLayer::playDialogIn() {
 
 void ExitDialogLayer::playDialogOut() {
     dialogArrived = false;
+    setQuestionShown(false);
     ++dialogComings;
     if (dialogTimeline) dialogTimeline->play("exitOut", false);
 }

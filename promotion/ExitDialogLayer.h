@@ -21,6 +21,12 @@ class ExitDialogLayer : public loadAd {
 public:
     ~ExitDialogLayer() override;
 
+    // True while an exit question is on show, from the moment it starts to come in until
+    // it starts to go out or its scene ends.
+    static bool questionOnShow();
+    // True while a scene with an exit question runs (not the start scene or the splash).
+    static bool anyOnStage();
+
     engine::Menu* hostMenu = nullptr;
     engine::Node* hostLayer = nullptr;
     bool onMain = false;
@@ -37,6 +43,7 @@ public:
     int tileRow = 0;
     std::array<std::string, 4> appIds;
 
+    void onEnter() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
 
@@ -66,6 +73,8 @@ protected:
     // Takes it out ("exitOut"); its buttons are deaf again at once.
     void playDialogOut();
     bool dialogArrived = false;
+    // This layer's question is the one on show (or no longer).
+    void setQuestionShown(bool shown);
 
     // The back key (Back, Escape, Backspace), fixed priority 3; registered once.
     void registerBackKey();
@@ -84,4 +93,5 @@ protected:
     std::shared_ptr<engine::TouchListener> touchListener;
     bool leaving = false;
     unsigned dialogComings = 0;
+    bool counted = false;
 };

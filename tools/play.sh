@@ -11,7 +11,7 @@ build="${1:-build}"
 shift || true
 exe="$build/host/glimmerbrook"
 if [ ! -x "$exe" ]; then
-  echo "play: $exe is not built; run 'make build' first" >&2
+  echo "play: $exe is not built; 'make play' builds it (alone: cmake --build $build --target glimmerbrook)" >&2
   exit 1
 fi
 

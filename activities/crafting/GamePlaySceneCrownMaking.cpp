@@ -125,6 +125,18 @@ void GamePlaySceneCrownMaking::burst() { endSceneEffect->resetSystem(); }
 
 // Every hit test asks that its node be shown: a control hidden by the photo, or inside the
 // closed grid, is not there for the finger.
+std::vector<ActivityScene::StageControl> GamePlaySceneCrownMaking::stageControls() {
+    std::vector<StageControl> c;
+    c.push_back({cloth, clothEnabled || clothDragging});
+    c.push_back({hammer, hammerEnabled[0] || hammerEnabled[1] || hammerDragging[0] || hammerDragging[1]});
+    c.push_back({drill, drillEnabled[0] || drillEnabled[1] || drillDragging[0] || drillDragging[1]});
+    c.push_back({glueBottle, glueEnabled});
+    c.push_back({stone, stoneEnabled || stoneDragging});
+    c.push_back({ornament, ornamentEnabled});
+    c.push_back({tickButton, tickEnabled});
+    return c;
+}
+
 bool GamePlaySceneCrownMaking::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -379,6 +391,7 @@ void GamePlaySceneCrownMaking::tapOrnament() {
              cameraButton->setVisible(true);
              tickButton->setVisible(true);
              tickEnabled = true;
+             pulseHint(tickButton);
          }},
     }));
 }
@@ -387,6 +400,7 @@ void GamePlaySceneCrownMaking::tapTick() {
     decoTimeline->stop();
     decoTimeline->play("RemoveGrid", false);
     tickEnabled = false;
+    stopPulseHint(tickButton);
     runAction(engine::timed({
         {1.5f, [this] { burst(); }},
         {2.0f, [this] { levelHandOver(); }},

@@ -76,6 +76,7 @@ protected:
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled; }

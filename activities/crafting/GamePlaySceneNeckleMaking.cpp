@@ -124,6 +124,15 @@ std::vector<engine::Node*> GamePlaySceneNeckleMaking::photoControls() { return p
 // The button bar has been tested by the skeleton. Every target below must be shown to be
 // hit: a button taken off by the timeline, or anything inside the closed grid, is not
 // there for the finger.
+std::vector<ActivityScene::StageControl> GamePlaySceneNeckleMaking::stageControls() {
+    std::vector<StageControl> c;
+    // The pieces in the box are packed, no longer tools.
+    for (size_t i = size_t(piecesPacked); i < size_t(kPieces); ++i)
+        c.push_back({boxItems[i], boxItemEnabled[i] || boxItemDragging[i]});
+    c.push_back({tickButton, tickEnabled});
+    return c;
+}
+
 bool GamePlaySceneNeckleMaking::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -250,11 +259,14 @@ void GamePlaySceneNeckleMaking::grabPiece(int piece) {
     rootTimeline->gotoFrameAndPause(boxItemGrabFrame[size_t(piece)]);
     shadows[size_t(piece)]->setVisible(true);
     boxItemDragging[size_t(piece)] = true;
+    pointHandAt(shadows[size_t(piece)]);
 }
 
 void GamePlaySceneNeckleMaking::dropPiece(int piece) {
     shadows[size_t(piece)]->setVisible(false);
+    handPointer->setVisible(false);
     boxItemEnabled[size_t(piece)] = boxItemDragging[size_t(piece)] = false;
+    piecesPacked = piece + 1;
     rootTimeline->play("ItemDrop" + std::to_string(piece), false);
     playEffect("sounds/pick-stonesdrop.mp3", false);
     if (piece < kPieces - 1) {
@@ -276,6 +288,7 @@ void GamePlaySceneNeckleMaking::releasePiece(int piece) {
     const size_t i = size_t(piece);
     boxItemDragging[i] = false;
     shadows[i]->setVisible(false);
+    handPointer->setVisible(false);
     lastReleased = piece;
     releaseToRest(boxItems[i], boxItemRest[i], rootTimeline, "ItemAni" + std::to_string(lastReleased),
                   [this, i] { return boxItemEnabled[i] && !boxItemDragging[i]; });

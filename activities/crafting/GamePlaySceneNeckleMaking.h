@@ -42,6 +42,7 @@ public:
     std::array<engine::Node*, kPieces> shadows{};
     std::array<bool, kPieces> boxItemEnabled{};
     std::array<bool, kPieces> boxItemDragging{};
+    int piecesPacked = 0;  // the first ones, in their order
     std::array<engine::Vec2, kPieces> boxItemRest = kBoxItemRest;
     // The frame the scene timeline holds while a piece is carried: the stage as it stands
     // with that piece still at its rest point, so nothing already done vanishes under the
@@ -76,6 +77,7 @@ protected:
     void loadSceneControls() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled && cameraButton->isShown(); }

@@ -158,6 +158,18 @@ void GamePlaySceneTailorShop::burst() { endSceneEffect->resetSystem(); }
 
 // --- touches ---------------------------------------------------------------------------------
 
+std::vector<ActivityScene::StageControl> GamePlaySceneTailorShop::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < 3; ++i) c.push_back({dresses[i], dressEnabled[i]});
+    c.push_back({chalk, chalkEnabled || chalkDragging});
+    c.push_back({scissors, scissorsEnabled || secondCutEnabled});
+    c.push_back({machineButton, stitchEnabled[0] || stitchEnabled[1]});
+    c.push_back({tickButton, tickEnabled});
+    c.push_back({card, cardEnabled});
+    for (size_t m = 0; m < 4; ++m) c.push_back({pinButtons[m], pinEnabled[m]});
+    return c;
+}
+
 bool GamePlaySceneTailorShop::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -201,6 +213,7 @@ void GamePlaySceneTailorShop::touchEnded(engine::Touch&, Vec2) {
     if (!chalkDragging) return;
     chalkStar->setVisible(false);
     chalkDragging = false;
+    handPointer->setVisible(false);
     releaseToRest(chalk, kChalkRest, cuttingTimeline, "ItemAni0", [this] { return chalkEnabled && !chalkDragging; });
 }
 
@@ -262,11 +275,13 @@ void GamePlaySceneTailorShop::grabChalk() {
     cuttingTimeline->gotoFrameAndPause(80);
     chalk->stopAllActions();  // a glide back still under way would pull it from the finger
     chalkDragging = true;
+    pointHandAt(chalkLine);
 }
 
 void GamePlaySceneTailorShop::moveChalk(Vec2 p) {
     chalk->setPosition(p);
     if (!overlaps(chalk, chalkLine)) return;
+    handPointer->setVisible(false);
     chalkStar->setVisible(true);
     if (chalkLine->opacity() >= kChalkLineDone) {
         finishChalk();

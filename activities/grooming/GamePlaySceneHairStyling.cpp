@@ -107,7 +107,8 @@ void GamePlaySceneHairStyling::buildScene() {
     styleIndex = 0;
     cameraEnabled = false;
     colourIndex = 0;
-    // Played again, the salon starts from the style she wears: a new colour keeps it.
+    // Played again, the salon starts from the style she wears (dressed on her, without the long
+    // locks; the scissors only trim it): a new colour keeps it.
     if (const int worn = princess::chosen(3, 0)) {
         styleIndex = worn - 1;
         showStyleColours(styleIndex);
@@ -133,6 +134,18 @@ std::vector<engine::Node*> GamePlaySceneHairStyling::photoControls() {
 void GamePlaySceneHairStyling::burst() { endSceneEffect->resetSystem(); }
 
 // --- touch began -------------------------------------------------------------------------------
+
+std::vector<ActivityScene::StageControl> GamePlaySceneHairStyling::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t k = 0; k < 6; ++k) c.push_back({itemNodes[k], itemTapEnabled[k] || itemDragging[k]});
+    for (size_t h = 0; h < 2; ++h) c.push_back({handRubNodes[h], handRubTapEnabled[h] || handRubDragging[h]});
+    for (size_t k = 0; k < 2; ++k) c.push_back({cuttingItemNodes[k], cuttingTapEnabled[k]});
+    for (size_t b = 0; b < 2; ++b) c.push_back({gridButtonNodes[b], gridButtonEnabled[b]});
+    for (size_t k = 0; k < 3; ++k) c.push_back({styleNodes[k], styleEnabled[k]});
+    for (size_t e = 0; e < 8; ++e) c.push_back({colourNodes[e], colourEnabled[e]});
+    c.push_back({tickNode, tickEnabled});
+    return c;
+}
 
 bool GamePlaySceneHairStyling::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
@@ -201,7 +214,7 @@ void GamePlaySceneHairStyling::tapTool(int tool) {
         item->stopAllActions();  // a glide back still under way
         rootTimeline->gotoFrameAndPause(750);
         itemDragging[kTowel] = true;
-        handPointer->setVisible(true);
+        pointHandAt(hairTargetNode);
         break;
     case kDryer:
         rootTimeline->gotoFrameAndPause(880);
@@ -227,6 +240,7 @@ void GamePlaySceneHairStyling::tapHand(int hand) {
     rootTimeline->gotoFrameAndPause(hand == kOilHand ? 250 : 500);
     handRubDragging[size_t(hand)] = true;
     handRubSoundPending[size_t(hand)] = true;
+    pointHandAt(hairTargetNode);
 }
 
 void GamePlaySceneHairStyling::tapCuttingTool(int tool) {
@@ -260,6 +274,7 @@ void GamePlaySceneHairStyling::tapGridButton(int button) {
         colourNodes[kSecondPage]->setVisible(true);
         styleEnabled.fill(false);
     }
+    pulseChoices();
 }
 
 // Page 0 shows colours 0 to 2, page 1 colours 3 to 5; the other page's are hidden and off.
@@ -269,6 +284,15 @@ void GamePlaySceneHairStyling::showColourPage(int page) {
         colourNodes[size_t(e)]->setVisible(onPage);
         colourEnabled[size_t(e)] = onPage;
     }
+    pulseChoices();
+}
+
+// What the open grid offers pulses; what it does not, rests.
+void GamePlaySceneHairStyling::pulseChoices() {
+    for (int k = 0; k < 3; ++k)
+        styleEnabled[size_t(k)] ? pulseHint(styleNodes[size_t(k)]) : stopPulseHint(styleNodes[size_t(k)]);
+    for (int e = 0; e < 8; ++e)
+        colourEnabled[size_t(e)] ? pulseHint(colourNodes[size_t(e)]) : stopPulseHint(colourNodes[size_t(e)]);
 }
 
 void GamePlaySceneHairStyling::chooseStyle(int style) {
@@ -280,6 +304,7 @@ void GamePlaySceneHairStyling::chooseStyle(int style) {
     showStyleColours(style);
     styleGridNode->setVisible(false);
     styleEnabled.fill(false);
+    pulseChoices();
 }
 
 void GamePlaySceneHairStyling::tapColourEntry(int entry) {
@@ -315,6 +340,8 @@ void GamePlaySceneHairStyling::tapTick() {
     tickEnabled = false;
     gridButtonEnabled.fill(false);
     styleEnabled.fill(false);
+    pulseChoices();
+    stopPulseHint(tickNode);
     applyingTimeline->gotoFrameAndPause(90);
     applyingTimeline->play("RemoveItem", false);
     runAction(engine::timed({
@@ -410,6 +437,7 @@ void GamePlaySceneHairStyling::scissorsSequence() {
         {2.0f, [this] {
              playEffect("sounds/when-cutting-done.mp3", false);
              rootTimeline->play("CuttingBgOut", false);
+             for (Node* lock : hairLockNodes) lock->setVisible(false);  // her hair is cut to the chin
          }},
         {2.0f, [this] { applyingTimeline->play("ButtonComing", false); }},
         {2.0f, [this] {
@@ -419,6 +447,7 @@ void GamePlaySceneHairStyling::scissorsSequence() {
              cameraButton->setVisible(true);
              tickNode->setVisible(true);
              tickEnabled = true;
+             pulseHint(tickNode);
          }},
     }));
 }
@@ -441,9 +470,10 @@ void GamePlaySceneHairStyling::touchMoved(engine::Touch&, Vec2 p) {
 
 void GamePlaySceneHairStyling::rubOil() {
     if (oilProgress >= 1) return;
+    handPointer->setVisible(false);
     oilProgress = float(double(oilProgress) + kOilStep);
     oilMaskNode->setScale(oilProgress);
-    if (oilMaskNode->opacity() > 1) addOpacity(oilMaskNode, -1);
+    if (oilMaskNode->opacity() > kOilSheen) addOpacity(oilMaskNode, -1);
     if (handRubSoundPending[kOilHand]) {
         playEffect(kRubSound, true);
         handRubSoundPending[kOilHand] = false;
@@ -454,12 +484,15 @@ void GamePlaySceneHairStyling::rubOil() {
 // The mask hand plays its rub sound once on every fortieth move, as the towel does: a loop
 // started again on every fortieth move would pile up ever more rub sounds until the end.
 void GamePlaySceneHairStyling::rubMask() {
+    handPointer->setVisible(false);
     if (hairMaskNodes[0]->opacity() >= kMaskRubbedIn) {
         finishMask();
         return;
     }
     if (++rubCount % kRubSoundEvery == 0) playEffect(kRubSound, false);
     addOpacity(hairMaskNodes[0], +1);
+    const int mask = std::min<int>(hairMaskNodes[0]->opacity(), kMaskRubbedIn);
+    oilMaskNode->setOpacity(uint8_t(std::min<int>(oilMaskNode->opacity(), kOilSheen * (kMaskRubbedIn - mask) / kMaskRubbedIn)));
 }
 
 void GamePlaySceneHairStyling::rubTowel() {
@@ -486,6 +519,7 @@ void GamePlaySceneHairStyling::finishOil() {
 void GamePlaySceneHairStyling::finishMask() {
     stopAllEffect();
     hairMaskNodes[0]->setOpacity(255);
+    oilMaskNode->setOpacity(0);
     handRubNodes[kMaskHand]->setVisible(false);
     handRubDragging[kMaskHand] = handRubTapEnabled[kMaskHand] = false;
     burst();
@@ -518,6 +552,7 @@ void GamePlaySceneHairStyling::touchEnded(engine::Touch&, Vec2) {
     for (int h = 0; h < 2; ++h) {
         if (!handRubDragging[size_t(h)]) continue;
         stopAllEffect();
+        handPointer->setVisible(false);
         handRubDragging[size_t(h)] = handRubSoundPending[size_t(h)] = false;
         releaseToRest(handRubNodes[size_t(h)], kHandRest, rootTimeline, h == kOilHand ? "HandRubAni1" : "HandRubAni2",
                       [this, h] { return handRubTapEnabled[size_t(h)] && !handRubDragging[size_t(h)]; });

@@ -28,6 +28,9 @@ public:
     // Hair mask 1 is rubbed in up to this opacity; hair mask 2 dried down below kDried.
     static constexpr int kMaskRubbedIn = 240;
     static constexpr int kDried = 21;
+    // The oil soaks in only down to a sheen that stays for her to see, until the mask
+    // rubbed in over it takes its place.
+    static constexpr int kOilSheen = 120;
 
     // Tools "item0" ... "item5" of the root, in story order.
     enum Tool { kOil, kMask, kShower, kTowel, kDryer, kCuttingPanel };
@@ -87,6 +90,7 @@ protected:
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     bool cameraAllowed() override { return cameraEnabled; }
@@ -101,6 +105,7 @@ private:
     void tapTick();
     void tapColourEntry(int entry);
     void showColourPage(int page);
+    void pulseChoices();
 
     void oilSequence();
     void maskSequence();

@@ -95,6 +95,15 @@ void GamePlaySceneSpa::startScene() {
 
 // --- touch -----------------------------------------------------------------------------------
 
+std::vector<ActivityScene::StageControl> GamePlaySceneSpa::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t k = 0; k < 6; ++k) c.push_back({itemNodes[k], itemTapEnabled[k] || itemDragging[k]});
+    for (size_t k = 0; k < 3; ++k) c.push_back({washItemNodes[k], washTapEnabled[k] || washDragging[k]});
+    c.push_back({stickNode, stickTapEnabled || stickDragging});
+    c.push_back({runHandNode, runHandTapEnabled || runHandDragging});
+    return c;
+}
+
 bool GamePlaySceneSpa::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -164,7 +173,7 @@ void GamePlaySceneSpa::touchEnded(engine::Touch&, Vec2) {
 void GamePlaySceneSpa::letGo(Node* tool, Vec2 rest, std::shared_ptr<engine::Timeline> hintTimeline,
                              const char* hint, const bool& enabled, const bool& dragging) {
     stopAllEffect();
-    // Only the mask, towel and soap drags show the hand; hiding it is harmless for the others.
+    // Every held tool shows the hand on where it goes.
     handPointer->setVisible(false);
     releaseToRest(tool, rest, std::move(hintTimeline), hint, [&enabled, &dragging] { return enabled && !dragging; });
 }
@@ -250,6 +259,7 @@ void GamePlaySceneSpa::tapStick() {
     earTimeline->gotoFrameAndPause(60);
     stickNode->stopAllActions();
     stickDragging = true;
+    pointHandAt(dustNode);
 }
 
 void GamePlaySceneSpa::tapRunHand() {
@@ -257,6 +267,7 @@ void GamePlaySceneSpa::tapRunHand() {
     runHandNode->stopAllActions();
     runHandSoundPending = true;
     runHandDragging = true;
+    pointHandAt(dropNode);
 }
 
 // --- timed answers of the tap steps ----------------------------------------------------------
@@ -427,11 +438,13 @@ void GamePlaySceneSpa::moveStick() {
         finishStick();
         return;
     }
+    handPointer->setVisible(false);
     if (++stickRubCount % kRubSoundEvery == 0) playOnce("sounds/towelrub.mp3");
     addOpacity(dustNode, -1);
 }
 
 void GamePlaySceneSpa::moveCream() {
+    handPointer->setVisible(false);
     runHandProgress = float(double(runHandProgress) + 0.004);
     maskNodes[3]->setScale(runHandProgress);
     if (maskNodes[3]->opacity() > 1) addOpacity(maskNodes[3], -1);
@@ -513,6 +526,7 @@ void GamePlaySceneSpa::finishSoap() {
 
 void GamePlaySceneSpa::finishStick() {
     stopAllEffect();
+    handPointer->setVisible(false);
     stickRubCount = 0;
     dustNode->setOpacity(0);
     stickTapEnabled = stickDragging = false;
@@ -529,6 +543,7 @@ void GamePlaySceneSpa::finishStick() {
 
 void GamePlaySceneSpa::finishCream() {
     stopAllEffect();
+    handPointer->setVisible(false);
     runHandNode->setVisible(false);
     runHandTapEnabled = runHandDragging = false;
     burst();

@@ -93,6 +93,19 @@ void GamePlaySceneFoodMaking::startScene() {
 // The guard, home and next have run in the skeleton. A nugget or a decoration claims the
 // touch at once; every other test falls through to the next one, and the touch is kept.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneFoodMaking::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < 3; ++i) c.push_back({tools[i], toolEnabled[i]});
+    c.push_back({tapButton, tapButtonEnabled});
+    c.push_back({meatKnife, std::any_of(meatCutEnabled.begin(), meatCutEnabled.end(), [](bool on) { return on; })});
+    // Those in the pan are food, no longer tools.
+    for (size_t i = size_t(nuggetsInPan); i < size_t(kNuggets); ++i)
+        c.push_back({nuggets[i], nuggetPickable[i] || nuggetDragging[i]});
+    c.push_back({vegKnife, std::any_of(vegCutEnabled.begin(), vegCutEnabled.end(), [](bool on) { return on; })});
+    for (size_t i = 0; i < size_t(kDecorations); ++i) c.push_back({decoItems[i], decoPickable[i] || decoDragging[i]});
+    return c;
+}
+
 bool GamePlaySceneFoodMaking::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -327,6 +340,7 @@ void GamePlaySceneFoodMaking::moveNugget(int i, Vec2 p) {
     handPointer->setVisible(false);
     nuggetPickable[size_t(i)] = false;
     nuggetDragging[size_t(i)] = false;
+    nuggetsInPan = i + 1;
     rootTimeline->play(numbered("NugtsDrop", i), false);
     playEffect(kPieceDrop);
     runAction(engine::timed({{1.0f, [this, i] {
@@ -357,6 +371,7 @@ bool GamePlaySceneFoodMaking::pickUpDeco(int i) {
     shadows[size_t(i)]->setVisible(true);
     decoItems[size_t(i)]->stopAllActions();
     decoDragging[size_t(i)] = true;
+    pointHandAt(shadows[size_t(i)]);
     return true;
 }
 
@@ -366,6 +381,7 @@ void GamePlaySceneFoodMaking::moveDeco(int i, Vec2 p) {
     // Only the item's own shadow counts.
     if (!overlaps(item, shadows[size_t(i)])) return;
     shadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     item->setVisible(false);
     decoPickable[size_t(i)] = false;
     decoDragging[size_t(i)] = false;
@@ -384,6 +400,7 @@ void GamePlaySceneFoodMaking::moveDeco(int i, Vec2 p) {
 void GamePlaySceneFoodMaking::releaseDeco(int i) {
     decoDragging[size_t(i)] = false;
     shadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     releasedDeco = i;
     releaseToRest(decoItems[size_t(i)], decoHome[size_t(i)], decoTimeline, numbered("itemAni", releasedDeco),
                   [this, i] { return decoPickable[size_t(i)] && !decoDragging[size_t(i)]; });

@@ -39,6 +39,7 @@ public:
     std::array<bool, kMeatCuts> meatCutEnabled{};
     std::array<bool, kNuggets> nuggetPickable{};
     std::array<bool, kNuggets> nuggetDragging{};
+    int nuggetsInPan = 0;  // the first ones, in their order
     std::array<int, kNuggets> nuggetFrame{};
     std::array<engine::Vec2, kNuggets> nuggetHome{};
     int releasedNugget = 0;
@@ -71,6 +72,7 @@ protected:
     void buildScene() override;
     void startScene() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
 

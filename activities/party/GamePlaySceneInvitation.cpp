@@ -92,6 +92,21 @@ void GamePlaySceneInvitation::startScene() {
 // The guard, home and next have run in the skeleton. Only the glass, a pencil and a pen
 // claim the touch early; every other test falls through to the next one.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneInvitation::stageControls() {
+    // The card and its envelope are the work itself, not tools: they are never dimmed.
+    std::vector<StageControl> c;
+    for (size_t i = 0; i < 4; ++i) c.push_back({stageButtons[i], stageButtonEnabled[i] || (i == 0 && glassDragging)});
+    for (size_t i = 0; i < 3; ++i) c.push_back({phoneItems[i], phoneItemEnabled[i]});
+    for (size_t k = 0; k < 9; ++k) c.push_back({gridCells[k], gridCellEnabled[k]});
+    for (size_t i = 0; i < 3; ++i) {
+        c.push_back({pictures[i], pencilPickable[i]});
+        c.push_back({pencils[i], pencilSelected[i] || pencilDragging[i]});
+        c.push_back({pens[i], penPickable[i] || penDragging[i]});
+    }
+    c.push_back({tickButton, tickEnabled});
+    return c;
+}
+
 bool GamePlaySceneInvitation::touchBegan(engine::Touch&, Vec2 p) {
     tinyExplosion->setPosition(p);
     tinyExplosion->resetSystem();
@@ -158,6 +173,7 @@ bool GamePlaySceneInvitation::pickUpGlass() {
     stageButtons[0]->stopAllActions();  // a glide home still under way
     shadow->setVisible(true);
     glassDragging = true;
+    pointHandAt(shadow);
     return true;
 }
 
@@ -166,6 +182,7 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
     glass->setPosition(p);
     if (!overlaps(glass, shadow)) return;
     shadow->setVisible(false);
+    handPointer->setVisible(false);
     glass->setVisible(false);
     stageButtonEnabled[0] = false;
     glassDragging = false;
@@ -180,6 +197,7 @@ void GamePlaySceneInvitation::moveGlass(Vec2 p) {
 void GamePlaySceneInvitation::releaseGlass() {
     glassDragging = false;
     shadow->setVisible(false);
+    handPointer->setVisible(false);
     releaseToRest(stageButtons[0], kGlassHome, rootTimeline, "btnAni0",
                   [this] { return stageButtonEnabled[0] && !glassDragging; });
 }

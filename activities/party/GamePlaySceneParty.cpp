@@ -113,6 +113,17 @@ void GamePlaySceneParty::startScene() {
 // The guard, home and the camera have run in the skeleton. Only a tool or a ring that is
 // picked up claims the touch early; every other test falls through to the next one.
 
+std::vector<ActivityScene::StageControl> GamePlaySceneParty::stageControls() {
+    std::vector<StageControl> c;
+    for (size_t t = 0; t < 3; ++t) c.push_back({tools[t], toolEnabled[t] || (t < 2 && toolDragging[t])});
+    // The rings hung on the rod are the curtain, no longer tools.
+    for (size_t i = size_t(ringsHung); i < 5; ++i) c.push_back({rings[i], ringEnabled[i] || (i < 4 && ringDragging[i])});
+    c.push_back({radio, std::any_of(radioBoutEnabled.begin(), radioBoutEnabled.end(), [](bool on) { return on; })});
+    // A gift box's parts are one place, opened in turn: each answers when its turn comes.
+    for (size_t i = 0; i < 4; ++i) c.push_back({eatItems[i], eatEnabled[i]});
+    return c;
+}
+
 bool GamePlaySceneParty::touchBegan(engine::Touch&, Vec2 p) {
     // Home or the camera has just taken the scene's touch away.
     if (!isSceneTouchEnable()) return false;
@@ -188,7 +199,7 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
         return true;
     }
     if (hits(endCapture, p)) {
-        playEffect(kCameraSound);
+        stopPulseHint(endCapture);
         forwardButtonTapped();
         return true;
     }
@@ -198,6 +209,9 @@ bool GamePlaySceneParty::tapEndPopup(Vec2 p) {
 // --- stage 1, cleaning -----------------------------------------------------------------
 
 namespace {
+
+// The frame of the cleaning's hand guide (HandAni1) where hand and ring rest on the last spot.
+constexpr int kHandOnSpotFrame = 176;
 
 // The brush and the sponge are one family.
 struct ScrubTool {
@@ -291,6 +305,10 @@ bool GamePlaySceneParty::pickUpRing(int i) {
     ringShadows[size_t(i)]->setVisible(true);
     rings[size_t(i)]->stopAllActions();
     ringDragging[size_t(i)] = true;
+    // The cleaning's guide rests where its hand and ring are on a spot; the hand, moved
+    // there, points at the ring's shadow.
+    handTimeline->gotoFrameAndPause(kHandOnSpotFrame);
+    pointHandAt(ringShadows[size_t(i)]);
     return true;
 }
 
@@ -300,6 +318,8 @@ void GamePlaySceneParty::dragRing(int i, Vec2 p) {
     ring->setPosition(p);
     if (!overlaps(ring, ringShadows[size_t(i)])) return;
     ringShadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
+    ringsHung = i + 1;
     ringEnabled[size_t(i)] = false;
     ringDragging[size_t(i)] = false;
     curtainTimelines[1]->play("RingDrop" + std::to_string(i), false);
@@ -321,6 +341,7 @@ void GamePlaySceneParty::releaseRing(int i) {
     stopAllEffect();
     ringDragging[size_t(i)] = false;
     ringShadows[size_t(i)]->setVisible(false);
+    handPointer->setVisible(false);
     releasedRing = i;
     releaseToRest(rings[size_t(i)], ringHome[size_t(i)], curtainTimelines[1], "itemAni" + std::to_string(i),
                   [this, i] { return ringEnabled[size_t(i)] && !ringDragging[size_t(i)]; });
@@ -371,9 +392,11 @@ void GamePlaySceneParty::forwardButtonTapped() {
         ActivityScene::forwardButtonTapped();
         return;
     }
+    playEffect(kCameraSound);
     disableSceneTouch();
     photoHiddenNodes.clear();
-    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand})
+    for (Node* n : {static_cast<Node*>(homeButton), static_cast<Node*>(cameraButton), endPopup, handPointer, secondHand,
+                    static_cast<Node*>(tinyExplosion)})
         if (n) {
             photoHiddenNodes.push_back({n, n->isVisible()});
             n->setVisible(false);

@@ -47,6 +47,7 @@ public:
     std::array<engine::Vec2, 2> toolHome{engine::Vec2{883.85f, 277.41f}, engine::Vec2{866.67f, 314.05f}};
     std::array<bool, 5> ringEnabled{};  // entry 4: curtain item 4 may be tapped
     std::array<bool, 4> ringDragging{};
+    int ringsHung = 0;  // the first ones, in their order
     std::array<int, 5> ringFrame{30, 120, 200, 280, 410};
     std::array<engine::Vec2, 4> ringHome{engine::Vec2{600, 74.46f}, engine::Vec2{684, 74.46f},
                                          engine::Vec2{768, 74.46f}, engine::Vec2{852, 74.46f}};
@@ -88,7 +89,7 @@ public:
     engine::ParticleSystem* finaleEffect() const { return dressExplosion; }
 
     // The photo of the party: the controls and the end popup are hidden and the screen is
-    // captured. The button that asks for it plays the camera sound.
+    // captured. It plays the camera sound.
     void forwardButtonTapped() override;
     // A photo that was taken leads to the photo scene; one that failed gives the child back
     // what the photo hid.
@@ -100,6 +101,7 @@ protected:
     void startScene() override;
     void loadSceneControls() override;
     bool touchBegan(engine::Touch& touch, engine::Vec2 point) override;
+    std::vector<StageControl> stageControls() override;
     void touchMoved(engine::Touch& touch, engine::Vec2 point) override;
     void touchEnded(engine::Touch& touch, engine::Vec2 point) override;
     std::vector<engine::Node*> photoControls() override { return {secondHand}; }

@@ -25,11 +25,13 @@ void GamePlaySceneInvitation::openColouring() {
     runAction(engine::timed({{1.5f, [this] {
                                   pencilPickable.fill(true);
                                   tickEnabled = true;
+                                  for (engine::Node* picture : pictures) pulseHint(picture);
                               }}}));
 }
 
 void GamePlaySceneInvitation::pickPicture(int i) {
     playEffect(kSelectionSound);
+    for (engine::Node* picture : pictures) stopPulseHint(picture);
     for (int j = 0; j < 3; ++j) {
         outlines[size_t(j)]->setVisible(j == i);
         colourLayers[size_t(j)]->setOpacity(0);
@@ -68,6 +70,7 @@ void GamePlaySceneInvitation::movePencil(int i, Vec2 p) {
         return;
     }
     tickEnabled = true;
+    pulseHint(tickButton);
     stopAllEffect();
     rubCount[at] = 0;
     colour->setOpacity(255);
@@ -95,6 +98,8 @@ void GamePlaySceneInvitation::releasePencil(int i) {
 
 void GamePlaySceneInvitation::finishColouring() {
     tickEnabled = false;
+    stopPulseHint(tickButton);
+    for (engine::Node* picture : pictures) stopPulseHint(picture);
     for (size_t j = 0; j < 3; ++j) {
         pencilPickable[j] = pencilSelected[j] = pencilDragging[j] = false;
         pencils[j]->setPosition(pencilHome[j]);
@@ -171,6 +176,7 @@ bool GamePlaySceneInvitation::pickUpPen(int i) {
     pens[size_t(i)]->stopAllActions();  // a glide home still under way
     boxPictures[size_t(i)]->setVisible(true);
     penDragging[size_t(i)] = true;
+    pointHandAt(penTarget);
     return true;
 }
 
@@ -179,6 +185,7 @@ void GamePlaySceneInvitation::movePen(int i, Vec2 p) {
     pens[at]->setPosition(p);
     if (!overlaps(pens[at], penTarget)) return;
     boxPictures[at]->setVisible(false);
+    handPointer->setVisible(false);
     pens[at]->setVisible(false);
     penPickable[at] = false;
     penDragging[at] = false;
@@ -208,6 +215,7 @@ void GamePlaySceneInvitation::releasePen(int i) {
     const size_t at = size_t(i);
     penDragging[at] = false;
     boxPictures[at]->setVisible(false);
+    handPointer->setVisible(false);
     releasedPen = i;
     releaseToRest(pens[at], penHome[at], penDropTimeline, "itemAni" + std::to_string(i),
                   [this, i] { return releasedPen == i && penPickable[size_t(i)] && !penDragging[size_t(i)]; });

@@ -225,4 +225,6 @@ void GamePlaySceneParty::completionendShow() {
                                   playEffect("sounds/game-completed.mp3");
                                   if (endHearts[1]) endHearts[1]->resetSystem();
                               }}}));
+    // The camera pulses once the popup has arrived: the photo is what comes next.
+    runAction(engine::timed({{endPopupTimeline->animationDuration("inComingGE"), [this] { pulseHint(endCapture); }}}));
 }

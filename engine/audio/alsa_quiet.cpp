@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "engine/trace.h"
+
 namespace engine {
 
 namespace {
@@ -24,5 +26,7 @@ void quietAlsa() {
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetAlsaErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(dropAlsaError);
 }
+
+void logNoSoundDevice(const std::string& why) { log("no sound device: %s; playing without sound", why.c_str()); }
 
 } // namespace engine

@@ -23,12 +23,12 @@ int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 MixerAudio::MixerAudio(Mode mode, size_t budgetBytes) : play_(mode == Mode::Play), budget_(budgetBytes) {
     if (play_) quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("no sound device: the audio system does not start (%s); playing without sound", SDL_GetError());
+        logNoSoundDevice(std::string("the audio system does not start (") + SDL_GetError() + ")");
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("no sound device: none opens (%s); playing without sound", Mix_GetError());
+        logNoSoundDevice(std::string("none opens (") + Mix_GetError() + ")");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/audio/alsa_quiet.h"
 #include "engine/trace.h"
 
 namespace engine {
@@ -63,10 +64,12 @@ OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(ou
         renderSamples_ = extension<LPALCRENDERSAMPLESSOFT>(nullptr, "alcRenderSamplesSOFT");
         device_ = openLoopback && renderSamples_ ? openLoopback(nullptr) : nullptr;
     } else {
+        quietAlsa();  // OpenAL Soft's ALSA backend looks for a card too
         device_ = alcOpenDevice(nullptr);
     }
     if (!device_) {
-        log("no sound: OpenAL does not open %s", output == Output::Loopback ? "a loopback device" : "the sound device");
+        if (output == Output::Loopback) log("no sound: OpenAL does not open a loopback device");
+        else logNoSoundDevice("none opens (OpenAL finds no output)");
         return;
     }
     const ALCint loopbackAttributes[] = {ALC_FREQUENCY,       kLoopbackRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
@@ -74,7 +77,10 @@ OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(ou
                                          0};
     context_ = alcCreateContext(device_, output == Output::Loopback ? loopbackAttributes : nullptr);
     if (!context_ || !alcMakeContextCurrent(context_)) {
-        log("no sound: OpenAL does not make a context (error 0x%x)", unsigned(alcGetError(device_)));
+        char why[64];
+        std::snprintf(why, sizeof why, "OpenAL makes no context on it (error 0x%x)", unsigned(alcGetError(device_)));
+        if (output == Output::Loopback) log("no sound: %s", why);
+        else logNoSoundDevice(why);
         if (context_) alcDestroyContext(context_);
         context_ = nullptr;
         alcCloseDevice(device_);

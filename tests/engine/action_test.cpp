@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -264,4 +265,26 @@ TEST_F(ActionTest, UpdatesComeEveryFrameUntilTheNodeLeavesOrIsGone) {
     stops->scheduleUpdate();
     stage.frames(1);
     EXPECT_EQ(stops->ticks, 4);
+}
+
+// What a layout check may ask: which nodes a running action keeps changing in a loop.
+TEST_F(ActionTest, LoopedNodesAreThoseARepeatWithoutEndKeepsChanging) {
+    NodePtr waits = Node::create(), counted = Node::create(), later = Node::create();
+    for (auto& n : {waits, counted, later}) stage.scene->addChild(n);
+    node->runAction(repeatForever(easeBounceInOut(sequence({scaleTo(0.3f, 1.1f), scaleTo(0.3f, 1.0f)}))));
+    waits->runAction(repeatForever(sequence({delay(0.5f), call([] {})})));  // changes nothing
+    counted->runAction(repeat(moveBy(0.2f, {5, 0}), 3));                   // ends
+    later->runAction(sequence({delay(0.5f), repeatForever(fadeTo(0.2f, 100))}));
+    stage.frames(2);
+    EXPECT_EQ(stage.director.loopedNodes(), std::vector<Node*>{node.get()});
+
+    stage.frames(15);
+    auto looped = stage.director.loopedNodes();
+    std::sort(looped.begin(), looped.end());
+    std::vector<Node*> expected{node.get(), later.get()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(looped, expected);
+
+    node->stopAllActions();
+    EXPECT_EQ(stage.director.loopedNodes(), std::vector<Node*>{later.get()});
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -370,4 +371,22 @@ TEST_F(TimelineTest, TheTextureCacheCanBeEmptiedUnderAPictureAnimation) {
     ASSERT_NE(sprite->texture(), nullptr);
     EXPECT_EQ(sprite->texture()->size(), (Size{8, 8}));
     EXPECT_EQ(shown.use_count(), 1); // the old picture is no longer held by the sprite
+}
+
+TEST_F(TimelineTest, OnlyALoopedPlayTellsTheNodesItMoves) {
+    auto moved = [] { return director().loopedNodes(); };
+    timeline->play("itemAni0", false);
+    stage_.frames(2);
+    EXPECT_TRUE(moved().empty());
+
+    timeline->play("itemAni0", true);
+    stage_.frames(2);
+    const auto looped = moved();
+    EXPECT_NE(std::find(looped.begin(), looped.end(), item1), looped.end());
+
+    timeline->pause();
+    EXPECT_TRUE(moved().empty());
+    timeline->resume();
+    timeline->gotoFrameAndPause(10);
+    EXPECT_TRUE(moved().empty());
 }

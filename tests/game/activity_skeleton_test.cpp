@@ -18,6 +18,7 @@
 #include "app/scenes.h"
 #include "engine/action.h"
 #include "engine/capture.h"
+#include "engine/particles.h"
 #include "engine/director.h"
 #include "engine/launch.h"
 #include "engine/physics.h"
@@ -37,8 +38,10 @@ public:
     explicit ProbeActivity(int level) : ActivityScene(level, "ProbeActivity", "InvitationScene.csb") {}
     bool cameraOk = true;
     int ownTouches = 0;
+    std::vector<StageControl> controls;
 
 protected:
+    std::vector<StageControl> stageControls() override { return controls; }
     bool touchBegan(engine::Touch&, engine::Vec2) override {
         ++ownTouches;
         return true;
@@ -356,12 +359,13 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     ASSERT_TRUE(probe && probe->cameraButton);
     size_t from = mark();
     tap(probe->cameraButton);
-    // The handler and the photo each play the camera sound, at the same moment.
-    EXPECT_EQ(effectFiles(from), (std::vector<std::string>{"sounds/camera.mp3", "sounds/camera.mp3"}));
+    // One shutter per photo.
+    EXPECT_EQ(effectFiles(from), (std::vector<std::string>{"sounds/camera.mp3"}));
     EXPECT_TRUE(probe->photoFrame->isVisible());
-    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
-                            (engine::Node*)probe->cameraButton})
-        EXPECT_FALSE(n->isVisible());
+    // The bar and the sparkle under the finger stay out of the picture.
+    const std::vector<engine::Node*> hidden = {probe->homeButton, probe->nextButton, probe->cameraButton,
+                                               probe->tinyExplosion};
+    for (engine::Node* n : hidden) EXPECT_FALSE(n->isVisible());
     ASSERT_TRUE(engine::capture().hasPending());
     fulfilCapture();
 
@@ -371,9 +375,7 @@ TEST_F(SkeletonCamera, APhotoHidesTheBarTakesTheScreenAndShowsItAgain) {
     EXPECT_EQ(captures[0]["file"], (folder / "GalleryImageName.png").string());
     EXPECT_TRUE(std::filesystem::exists(folder / "GalleryImageName.png"));
     EXPECT_FALSE(probe->photoFrame->isVisible());
-    for (engine::Node* n : {(engine::Node*)probe->homeButton, (engine::Node*)probe->nextButton,
-                            (engine::Node*)probe->cameraButton})
-        EXPECT_TRUE(n->isVisible());
+    for (engine::Node* n : hidden) EXPECT_TRUE(n->isVisible());
     EXPECT_EQ(stage.sentNames().back(), "savePhoto");
     EXPECT_EQ(stage.director.runningScene(), probeScene.get());
 }
@@ -494,3 +496,67 @@ TEST_F(Skeleton, TheLevelHandOverShrinksHomeAndNextAndShowsThePopupOfTheLevel) {
 }
 
 } // namespace
+
+// A tool that waits for its turn is greyed while another answers, and gets its own colour
+// back when its turn comes or it is no longer a tool; while nothing answers (a step's own
+// animation) nothing changes.
+TEST_F(Skeleton, ToolsThatWaitForTheirTurnAreDimmedAndNeverDead) {
+    auto probe = enter(2);
+    ASSERT_TRUE(probe);
+    auto add = [&](engine::Color3 own) {
+        auto sprite = engine::Sprite::create("home.png");
+        sprite->setPosition(480, 320);
+        sprite->setColor(own);
+        probe->addChild(sprite, 3);
+        return sprite.get();
+    };
+    engine::Node* first = add({255, 255, 255});
+    engine::Node* second = add({250, 200, 100});
+    const engine::Color3 grey{140, 140, 140};
+
+    probe->controls = {{first, true}, {second, false}};
+    stage.frames(1);
+    EXPECT_EQ(first->color(), (engine::Color3{255, 255, 255}));
+    EXPECT_EQ(second->color(), grey);
+    EXPECT_TRUE(probe->deadControls().empty());
+
+    probe->controls = {{first, false}, {second, false}};  // the first at work
+    stage.frames(1);
+    EXPECT_EQ(first->color(), (engine::Color3{255, 255, 255}));
+    EXPECT_EQ(second->color(), grey);
+
+    probe->controls = {{first, false}, {second, true}};
+    stage.frames(1);
+    EXPECT_EQ(first->color(), grey);
+    EXPECT_EQ(second->color(), (engine::Color3{250, 200, 100}));
+    EXPECT_TRUE(probe->deadControls().empty());
+
+    first->setColor({10, 200, 30});  // a timeline sets its colour: that is its own now
+    stage.frames(1);
+    EXPECT_EQ(first->color(), grey);
+    probe->controls = {{second, true}};
+    stage.frames(1);
+    EXPECT_EQ(first->color(), (engine::Color3{10, 200, 30}));
+
+    // Shown at full strength and not answering: dead, until dimmed.
+    probe->controls = {{first, false}};
+    EXPECT_EQ(probe->deadControls(), std::vector<engine::Node*>{first});
+}
+
+TEST_F(Skeleton, APulseHintLoopsOnItsNodeAndStopsAtItsRestingScale) {
+    auto probe = enter(4);
+    ASSERT_TRUE(probe);
+    engine::Node* button = probe->homeButton;
+    button->setScale(0.8f);
+    probe->pulseHint(button);
+    probe->pulseHint(button);  // started over, not twice
+    stage.seconds(0.75);
+    auto looped = stage.director.loopedNodes();
+    EXPECT_NE(std::find(looped.begin(), looped.end(), button), looped.end());
+    EXPECT_NE(button->scaleX(), 0.8f);
+    probe->stopPulseHint(button);
+    EXPECT_EQ(button->scaleX(), 0.8f);
+    EXPECT_EQ(button->scaleY(), 0.8f);
+    looped = stage.director.loopedNodes();
+    EXPECT_EQ(std::find(looped.begin(), looped.end(), button), looped.end());
+}

@@ -139,8 +139,7 @@ std::vector<Expected> expectedCrown() {
         {20, 0, "stop"},
         {20, 0, "once sounds/DressUpselection.mp3"},
         {20, 2 * kFrame, "once sounds/CrownDressUp/5.mp3"},
-        // 21 the photo: the camera sounds twice, the capture comes after the frame is drawn
-        {21, 0, "once sounds/camera.mp3"},
+        // 21 the photo: the camera sounds, the capture comes after the frame is drawn
         {21, 0, "once sounds/camera.mp3"},
         {21, kFrame, "send savePhoto"},
         // 22 the tick; the popup 3.5 s later plays its sound in its first frame

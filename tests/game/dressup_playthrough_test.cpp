@@ -59,9 +59,9 @@ std::vector<Expected> expectedDressUp() {
     openCategory(), turnPage(), pick(1, false);               // an earring: 3 -> 0
     openCategory(), pick(2, false);                           // a tiara
     openCategory(), turnPage(), pick(11, true);               // a second dress: 0 -> 3
-    // The camera sound twice at once, the capture a frame later, then the shell is told.
+    // The camera sound, the capture a frame later, then the shell is told.
     ++stage;
-    for (const char* what : {"once sounds/camera.mp3", "once sounds/camera.mp3"}) e.push_back({stage, 0, what});
+    e.push_back({stage, 0, "once sounds/camera.mp3"});
     e.push_back({stage, 1.0 / 30, "capture ok"});
     e.push_back({stage, 1.0 / 30, "send savePhoto"});
     ++stage;  // next

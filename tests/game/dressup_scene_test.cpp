@@ -254,7 +254,7 @@ TEST(DressUpPhoto, HidesTheControlsAndOnlyASuccessfulCaptureSaves) {
         for (auto* b : m.layer->categoryButtonNodes) controls.push_back(b);
         m.tapCategory(3);
         m.tap(m.layer->cameraButton);
-        EXPECT_EQ(m.countEffect("sounds/camera.mp3"), 2u);
+        EXPECT_EQ(m.countEffect("sounds/camera.mp3"), 1u);
         for (Node* n : controls) EXPECT_FALSE(n->isVisible());
         EXPECT_FALSE(m.layer->grid->isVisible());
         EXPECT_TRUE(m.layer->photoFrame->isVisible());

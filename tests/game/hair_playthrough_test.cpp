@@ -130,7 +130,7 @@ std::vector<Expected> expectedSalon() {
                 {0.5667 + 0.8333, "once sounds/DressUp/1.mp3"},
                 {2.7, "play HairStyling HairMove"},
                 {2.7 + 0.8333, "once sounds/DressUp/4.mp3"}});
-    add(e, 15, {{0, "once sounds/camera.mp3"}, {0, "once sounds/camera.mp3"}, {kMove, "photo"}, {kMove, "send savePhoto"}});
+    add(e, 15, {{0, "once sounds/camera.mp3"}, {kMove, "photo"}, {kMove, "send savePhoto"}});
     // 16 tick: the styling panel leaves, a burst, the popup (which plays its sound a frame later).
     add(e, 16, {{0, "frame HairStyleBg 90"},
                 {0, "play HairStyleBg RemoveItem"},

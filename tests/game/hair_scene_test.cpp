@@ -312,11 +312,12 @@ TEST(HairRubs, TheOilFinishesOnItsTwoHundredAndFiftiethMoveOverTheHairAndMovesAw
     for (int i = 1; i <= 249; ++i) {
         s.moveAway();
         s.moveOverHair(i);
+        // The gloss spreads with every move and soaks in only down to a sheen.
+        ASSERT_EQ(h.oilMaskNode->opacity(), std::max(255 - i, Hair::kOilSheen)) << i;
     }
     EXPECT_LT(h.oilProgress, 1.0f);
     EXPECT_TRUE(h.handRubDragging[Hair::kOilHand]);
     EXPECT_FLOAT_EQ(h.oilMaskNode->scaleX(), h.oilProgress);
-    EXPECT_EQ(h.oilMaskNode->opacity(), 255 - 249);
     EXPECT_EQ(s.effects("sounds/towelruc.mp3", true), 1u);  // looped once, from the first move on
     EXPECT_EQ(s.bursts(), 0u);
 
@@ -330,7 +331,8 @@ TEST(HairRubs, TheOilFinishesOnItsTwoHundredAndFiftiethMoveOverTheHairAndMovesAw
     EXPECT_TRUE(s.stage.eventsOf("effect_stop").back().value("all", false));
     EXPECT_EQ(s.bursts(), 1u);
     s.moveOverHair(1);  // the finger goes on: nothing more is counted
-    EXPECT_EQ(h.oilMaskNode->opacity(), 255 - 250);
+    EXPECT_FLOAT_EQ(h.oilMaskNode->scaleX(), h.oilProgress);
+    EXPECT_EQ(h.oilMaskNode->opacity(), Hair::kOilSheen) << "the sheen stays for her to see";
 
     s.stage.seconds(1.9);
     EXPECT_FALSE(h.itemTapEnabled[Hair::kMask]);
@@ -342,11 +344,19 @@ TEST(HairRubs, TheOilFinishesOnItsTwoHundredAndFiftiethMoveOverTheHairAndMovesAw
 TEST(HairRubs, TheMaskFinishesPast240AndTheTowelBelow21AndTheTowelGoesOnWithTheMasksCount) {
     Salon s;
     Hair& h = *s.hair;
-    h.hairMaskNodes[0]->setOpacity(239);
-    h.rubCount = 38;
+    // The oil's sheen gives way as the mask is rubbed in over it, and is gone with it.
+    h.oilMaskNode->setScale(1);
+    h.oilMaskNode->setOpacity(Hair::kOilSheen);
+    h.hairMaskNodes[0]->setOpacity(119);
+    h.rubCount = 18;
     grab(s, kDrags[1]);
     s.moveOverHair(0);
+    EXPECT_EQ(h.oilMaskNode->opacity(), Hair::kOilSheen / 2);
+    h.hairMaskNodes[0]->setOpacity(239);
+    h.rubCount = 38;
+    s.moveOverHair(0);
     EXPECT_EQ(h.hairMaskNodes[0]->opacity(), 240);
+    EXPECT_EQ(h.oilMaskNode->opacity(), 0);
     EXPECT_EQ(h.rubCount, 39);
     // This move would have been the fortieth; it finishes the rub instead and is not counted.
     s.moveOverHair(1);
@@ -589,7 +599,7 @@ TEST(HairPhoto, HidesTheGridButtonsButNotTheTickAndOnlyASuccessfulCaptureSaves) 
 
         s.openStyling();
         s.tap(h.cameraButton);
-        EXPECT_EQ(s.effects("sounds/camera.mp3", false), 2u);
+        EXPECT_EQ(s.effects("sounds/camera.mp3", false), 1u);
         for (Node* n : {h.gridButtonNodes[0], h.gridButtonNodes[1], static_cast<Node*>(h.cameraButton),
                         static_cast<Node*>(h.homeButton), static_cast<Node*>(h.nextButton)})
             EXPECT_FALSE(n->isVisible());

@@ -189,7 +189,7 @@ TEST(MakeUpPhoto, HidesTheControlsAndBringsThemBackButOnlyASuccessfulCaptureSave
         ASSERT_NE(m.layer, nullptr);
         m.tapCategory(2);
         m.tap(m.layer->cameraButton);
-        EXPECT_EQ(m.countEffect("sounds/camera.mp3"), 2u);
+        EXPECT_EQ(m.countEffect("sounds/camera.mp3"), 1u);
         for (Node* n : m.photoHidden()) EXPECT_FALSE(n->isVisible());
         EXPECT_FALSE(m.layer->grid->isVisible());
         EXPECT_TRUE(m.layer->photoFrame->isVisible());

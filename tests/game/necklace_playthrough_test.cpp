@@ -78,8 +78,7 @@ std::vector<Expected> expectedNecklace() {
     addPick(e, 6, 2);
     addOpen(e, 7);
     addPick(e, 8, 1);
-    for (Expected x : std::vector<Expected>{// the photo: the camera sound twice, the capture a frame later
-                                            {9, 0, "once sounds/camera.mp3"},
+    for (Expected x : std::vector<Expected>{// the photo: the camera sound, the capture a frame later
                                             {9, 0, "once sounds/camera.mp3"},
                                             {9, kFrame, "photo"},
                                             {9, kFrame, "send savePhoto"},

@@ -109,11 +109,13 @@ std::vector<Expected> expectedParty() {
     p.at(236 * kFrame + 4.0, "play PartyScene CurtingBgShow");
     p.at(236 * kFrame + 5.3333, "once sounds/new-curtons-zoom-in-scree.mp3");
     p.at(236 * kFrame + 5.3333, "play CurtingBg2 RingAni0 loop");
-    // 2 curtain: each ring picked up, then dropped on its shadow
+    // 2 curtain: each ring picked up (the hand, its guide at rest, points at the ring's
+    // shadow), then dropped on its shadow
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
         p.next();
         p.at(0, "frame CurtingBg2 " + std::to_string(kRingFrames[i]));
+        p.at(0, "frame HandPointer 176");
         p.next();
         p.at(0, "play CurtingBg2 RingDrop" + n);
         p.at(0, "once sounds/decoration-apply.mp3");

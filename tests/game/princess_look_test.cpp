@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "activities/PrincessLook.h"
+#include "activities/crafting/GamePlaySceneCrownMaking.h"
 #include "activities/grooming/GamePlaySceneDressUp.h"
 #include "activities/grooming/GamePlaySceneHairStyling.h"
 #include "activities/grooming/GamePlaySceneMakeUp.h"
+#include "activities/grooming/GamePlaySceneSpa.h"
 #include "activities/party/GamePlaySceneFoodMaking.h"
+#include "activities/party/GamePlaySceneInvitation.h"
 #include "activities/party/GamePlaySceneParty.h"
 #include "engine/sprite.h"
 #include "game/game_stage.h"
@@ -61,6 +64,18 @@ const std::vector<Choice> kChoices = {
 
 void chooseAll() {
     for (const Choice& c : kChoices) princess::choose(c.level, c.category, c.item);
+}
+
+// A scene that shows her, built on a stage: what of it to look at.
+struct SceneCase {
+    const char* scene;
+    Node* (*build)(test::GameStage&);
+};
+
+// The picture a part of her shows, or "-" when she has no such part or it is hidden.
+std::string shown(Node* girl, std::initializer_list<std::string_view> path) {
+    Sprite* part = at(girl, path);
+    return part && part->isVisible() ? part->picture() : "-";
 }
 
 } // namespace
@@ -117,7 +132,7 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         EXPECT_EQ(at(crown, {"Decoitem2"})->picture(), "CrownDeco/Appleditem2/5.png");
         Sprite* chain = at(girl, {"neck", "Neckle"});
         ASSERT_NE(chain, nullptr);
-        EXPECT_EQ(chain->picture(), "NeckleMaking/Appleditem1/3.png");
+        EXPECT_EQ(chain->picture(), "princess/close/necklace/3.png");
         EXPECT_EQ(at(chain, {"item2"})->picture(), "NeckleMaking/Appleditem2/1.png");
         EXPECT_EQ(at(chain, {"stoneitem0"})->picture(), "NeckleMaking/Appleditem5/4.png");
         EXPECT_EQ(at(chain, {"item3"}), nullptr) << "a pendant never chosen is not laid on";
@@ -130,6 +145,11 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(makeUp->targetNodes[size_t(c)]->picture(), pictures[c]) << c;
         EXPECT_FLOAT_EQ(makeUp->lensRestPosition.x, GamePlaySceneMakeUp::kChosenLensPosition.x);
         EXPECT_FLOAT_EQ(makeUp->lensRestPosition.y, GamePlaySceneMakeUp::kChosenLensPosition.y);
+        // She wears her gown, close up as the table shows her; dressed again, still close up.
+        Node* girl = makeUp->findDescendant("girl");
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/Close/7.png");
+        princess::dressPrincess(girl);
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/Close/7.png");
     }
     {
         // The dressing room: the gown with its lower part of the same number, sash, earrings, tiara.
@@ -141,13 +161,68 @@ TEST(PrincessLook, LaterScenesShowHerInWhatWasChosen) {
         EXPECT_EQ(dynamic_cast<Sprite*>(dressUp->lensNode)->picture(), "MakeUp/AppledItem3/2.png");
     }
     {
-        // The party's guest of honour, drawn as one picture: her hair behind it, her crown on it.
+        // The party's guest of honour: her hair and her crown.
         auto* party = buildLayer<GamePlaySceneParty>(stage);
         Node* body = at(party->girls[GamePlaySceneParty::kG1], {"body"});
         EXPECT_EQ(at(body, {"HairFull"})->picture(), "HairColour/2/4.png");
         EXPECT_LT(at(body, {"HairFull"})->localZ(), 0);
         EXPECT_EQ(at(body, {"crown"})->picture(), "CrownDeco/Appleditem3/6.png");
         EXPECT_EQ(at(party->girls[GamePlaySceneParty::kG2], {"HairFull"}), nullptr) << "only the princess";
+    }
+}
+
+// The scenes that show her whole wear everything of kChoices that comes before them.
+TEST(PrincessLook, SeenWholeSheWearsWhatWasChosen) {
+    const SceneCase cases[] = {
+        {"the invitation, played again", [](test::GameStage& s) { return buildLayer<GamePlaySceneInvitation>(s)->girl; }},
+        {"the crown workshop", [](test::GameStage& s) { return buildLayer<GamePlaySceneCrownMaking>(s)->girlNode; }},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        test::GameStage stage;
+        chooseAll();
+        Node* girl = c.build(stage);
+        EXPECT_EQ(shown(girl, {"HairBone", "HairFull"}), "HairColour/2/4.png");
+        for (const char* lock : {"HairLutBone1", "HairLutBone2", "HairLutBone3"}) EXPECT_EQ(shown(girl, {lock}), "-");
+        EXPECT_EQ(shown(girl, {"FaceBone", "lip1"}), "MakeUp/AppledItem1/5.png");
+        EXPECT_EQ(shown(girl, {"lenBone", "len"}), "MakeUp/AppledItem3/2.png");
+        EXPECT_EQ(shown(girl, {"DressBone1", "Dress1"}), "DressUp/AppledItem1/7.png");
+        EXPECT_EQ(shown(girl, {"DressBone2", "Dress2"}), "DressUp/DressDown/7.png");
+        EXPECT_EQ(shown(girl, {"DressBone1", "item2"}), "DressUp/AppledItem2/2.png");
+        EXPECT_EQ(shown(girl, {"EarBone", "item3"}), "DressUp/AppledItem3/9.png");
+        EXPECT_EQ(shown(girl, {"HairBone", "item4"}), "DressUp/AppledItem4/12.png");
+        EXPECT_EQ(shown(girl, {"crown"}), "CrownDeco/Appleditem3/6.png");
+    }
+}
+
+// Every later scene that shows her neck puts the chosen chain round it: wider than her
+// neck, from beside it down over her collarbones, not a loop stuck on her throat.
+TEST(PrincessLook, TheNecklaceLiesRoundHerNeck) {
+    const SceneCase cases[] = {
+        {"spa", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneSpa>(s); }},
+        {"salon", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneHairStyling>(s); }},
+        {"make-up", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneMakeUp>(s); }},
+        {"dressing room", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneDressUp>(s); }},
+        {"invitation", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneInvitation>(s); }},
+        {"crown workshop", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneCrownMaking>(s); }},
+        {"kitchen", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneFoodMaking>(s); }},
+        {"party", [](test::GameStage& s) -> Node* { return buildLayer<GamePlaySceneParty>(s); }},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        test::GameStage stage;
+        chooseAll();
+        Node* chain = c.build(stage)->findDescendant("Neckle");
+        ASSERT_NE(chain, nullptr);
+        EXPECT_TRUE(chain->isShown());
+        EXPECT_EQ(dynamic_cast<Sprite*>(chain)->picture(), "princess/close/necklace/3.png");
+        Node* neck = chain->parent();
+        ASSERT_EQ(neck->name(), "neck");
+        const engine::Rect worn = chain->worldBoundingBox(), under = neck->worldBoundingBox();
+        EXPECT_GT(worn.size.width, under.size.width * 1.2f);
+        EXPECT_LT(worn.minY(), under.minY()) << "it hangs below the foot of her neck";
+        EXPECT_GT(worn.maxY(), under.minY()) << "and rests against it";
+        EXPECT_LT(worn.maxY(), under.midY()) << "not on her throat";
     }
 }
 
@@ -159,6 +234,21 @@ TEST(PrincessLook, TheSalonPlayedAgainStartsFromHerStyle) {
     EXPECT_EQ(dynamic_cast<Sprite*>(salon->hairFullNode)->picture(), "HairColour/1/5.png");
     EXPECT_EQ(salon->styleIndex, 1);
     EXPECT_EQ(dynamic_cast<Sprite*>(salon->colourNodes[0])->picture(), "HairColour/1/Small/1.png");
+    // She looks as she is through the washing and the cutting: her curls, never the long
+    // uncut locks under them, while the salon's own timeline plays its steps.
+    auto expectHerStyle = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(salon->hairFullNode->isShown());
+        for (Node* lock : salon->hairLockNodes) EXPECT_FALSE(lock->isShown()) << lock->name();
+    };
+    expectHerStyle("built");
+    stage.seconds(4);  // the oil bounces on the shelf
+    expectHerStyle("the oil waits");
+    const engine::Rect oil = salon->itemNodes[GamePlaySceneHairStyling::kOil]->worldBoundingBox();
+    stage.down(oil.midX(), oil.midY());
+    stage.up(oil.midX(), oil.midY());
+    stage.seconds(1);
+    expectHerStyle("the oil pours");
 }
 
 TEST(PrincessLook, AGridPickReplacesWhatWasStored) {

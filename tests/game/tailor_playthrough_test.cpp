@@ -111,8 +111,7 @@ std::vector<Expected> expectedTailorShop() {
     gridShown(11, 4 * kFrame);
     e.push_back({11, 6 * kFrame, "once sounds/TailrDressUp/5.mp3"});
     for (Expected x : std::vector<Expected>{
-             // 12 the photo: the touch and the photo itself both play the camera sound
-             {12, 0, "once sounds/camera.mp3"},
+             // 12 the photo and its camera sound
              {12, 0, "once sounds/camera.mp3"},
              // 13 the tick
              {13, 0, "play DressDecoBg RemoveGrid"},

@@ -531,7 +531,7 @@ TEST_F(ShopStage, APhotoHidesTheCategoriesAndTheGridAndGivesThemBackSendingOnlyA
         const size_t sentBefore = stage.sent.size();
         tap(shop->categoryButtons[0]);
         tap(shop->cameraButton);
-        EXPECT_EQ(effects("sounds/camera.mp3"), 2u);
+        EXPECT_EQ(effects("sounds/camera.mp3"), 1u);
         ASSERT_TRUE(engine::capture().hasPending());
         EXPECT_FALSE(shop->grid->isVisible());
         for (auto* b : shop->categoryButtons) EXPECT_FALSE(b->isVisible());

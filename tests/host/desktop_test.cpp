@@ -6,13 +6,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "engine/audio/mixer_audio.h"
+#include "engine/menu.h"
 #include "engine/settings.h"
+#include "engine/texture.h"
 #include "host/letterbox.h"
+#include "host/notice_view.h"
 #include "host/window_place.h"
 #include "host/options.h"
 #include "host/run_host.h"
@@ -93,6 +97,64 @@ TEST(WindowPlace, TheWindowOpensOnADisplayWithItsTitleBarShowing) {
     }
 }
 
+// The window's short messages go to the top or the foot of the game's screen, wherever they
+// hide fewer of the buttons on show, the top when neither hides any.
+TEST(NoticeStrip, GoesWhereItHidesNoButtonOnShow) {
+    const SDL_Rect screen{100, 50, 960, 640};  // the game's screen inside a larger window
+    auto buttonsAt = [&](std::vector<engine::Vec2> places, bool hiddenToo = false) {
+        auto root = std::make_shared<engine::Node>();
+        std::vector<std::shared_ptr<engine::MenuItemImage>> items;
+        for (engine::Vec2 at : places) {
+            auto item = engine::MenuItemImage::create("", "", nullptr);
+            item->setContentSize({70, 70});
+            item->setAnchor({0.5f, 0.5f});
+            item->setPosition(at);  // design units, y up
+            items.push_back(item);
+        }
+        auto menu = engine::Menu::create(items);
+        root->addChild(menu);
+        if (hiddenToo) {
+            auto hidden = engine::MenuItemImage::create("", "", nullptr);
+            hidden->setContentSize({960, 640});
+            hidden->setVisible(false);
+            menu->addItem(hidden);
+            auto clear = engine::MenuItemImage::create("", "", nullptr);
+            clear->setContentSize({960, 640});
+            clear->setOpacity(0);
+            menu->addItem(clear);
+        }
+        return host::buttonsOnShow(root.get(), screen);
+    };
+
+    std::vector<SDL_Rect> one = buttonsAt({{80, 590}}, true);
+    ASSERT_EQ(one.size(), 1u) << "hidden and see-through buttons are not on show";
+    EXPECT_EQ(one[0].x, 100 + 45);
+    EXPECT_EQ(one[0].y, 50 + 15) << "design y counts up from the foot";
+    EXPECT_EQ(one[0].w, 70);
+    EXPECT_EQ(one[0].h, 70);
+
+    struct Case {
+        const char* name;
+        std::vector<engine::Vec2> buttons;
+        bool atTop;
+    };
+    const Case cases[] = {
+        {"no buttons", {}, true},
+        {"a bar at the foot (dress-up)", {{80, 50}, {160, 50}, {240, 50}, {320, 50}}, true},
+        {"a bar along the top (the crown)", {{770, 550}, {840, 550}, {910, 550}}, false},
+        {"buttons in a top corner, clear of the strip (hair)", {{40, 550}, {40, 480}, {40, 410}}, true},
+        {"one at the top, two at the foot (the map)", {{720, 570}, {820, 40}, {900, 40}}, true},
+    };
+    const int w = 760, h = 70, gap = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SDL_Rect> buttons = buttonsAt(c.buttons);
+        const int top = host::noticeTop(screen, w, h, gap, 0, buttons);
+        EXPECT_EQ(top, c.atTop ? screen.y + gap : screen.y + screen.h - gap - h);
+    }
+    EXPECT_EQ(host::noticeTop(screen, w, h, gap, 50, {}), screen.y + 50 + gap) << "below a banner's strip";
+}
+
 TEST(Desktop, LogLinesReachStandardErrorOnlyWithVerbose) {
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
@@ -149,15 +211,24 @@ std::vector<Json> lastSettings(const std::string& trace) {
 
 bool runs(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-// A virtual X server of the given size for the length of a test.
+// A virtual X server of the given size for the length of a test. The server picks a free
+// display number itself and says which once it takes connections (-displayfd), so tests
+// and other X servers on the machine never meet on one number.
 class VirtualDisplay {
 public:
-    VirtualDisplay(const test::TempFolder& dir, const char* size, int number) : pidFile_(dir / "xvfb.pid") {
-        name_ = ":" + std::to_string(number + ::getpid() % 100);
-        std::string xvfb = "Xvfb " + name_ + " -screen 0 " + size + " -nolisten tcp >/dev/null 2>&1 & echo $! > " +
-                           pidFile_.string();
-        started_ = std::system(xvfb.c_str()) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    VirtualDisplay(const test::TempFolder& dir, const char* size) : pidFile_(dir / "xvfb.pid") {
+        const fs::path numberFile = dir / "xvfb.display";
+        std::string xvfb = "Xvfb -displayfd 3 -screen 0 " + std::string(size) + " -nolisten tcp 3>" +
+                           numberFile.string() + " >/dev/null 2>&1 & echo $! > " + pidFile_.string();
+        if (std::system(xvfb.c_str()) != 0) return;
+        for (int i = 0; i < 200 && !started_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string number = test::readFile(numberFile);
+            if (!number.empty() && number.back() == '\n') {
+                name_ = ":" + number.substr(0, number.size() - 1);
+                started_ = true;
+            }
+        }
     }
     ~VirtualDisplay() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
     bool started() const { return started_; }
@@ -169,22 +240,50 @@ private:
     bool started_ = false;
 };
 
+// openbox on a virtual X server for the length of a test: it frames windows as most desktops do.
+class WindowManager {
+public:
+    WindowManager(const test::TempFolder& dir, const std::string& display)
+        : pidFile_(dir / "openbox.pid"), readyFile_(dir / "openbox.ready") {
+        std::string start = "DISPLAY=" + display + " openbox --startup 'touch " + readyFile_.string() +
+                            "' >/dev/null 2>&1 & echo $! > " + pidFile_.string();
+        if (std::system(start.c_str()) != 0) return;
+        for (int i = 0; i < 100 && !ready_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ready_ = fs::exists(readyFile_);
+        }
+    }
+    ~WindowManager() { std::system(("kill $(cat " + pidFile_.string() + ") 2>/dev/null").c_str()); }
+    bool ready() const { return ready_; }
+
+private:
+    fs::path pidFile_, readyFile_;
+    bool ready_ = false;
+};
+
 // A real window under a virtual X server, driven by X events, recorded; the recording
 // replayed headless reaches the same scenes and leaves the same stored settings.
 TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 90);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     const std::string& display = x.name();
     const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
-    // The player, in real time: past the splash, Play, the map, the first level, home.
+    // The player, in real time: past the splash, Play, the map, the first level, home. Each
+    // click waits for its scene in the trace (the window writes it as it goes), so a slow
+    // machine only makes the run longer.
+    const std::string trace = (dir / "window.jsonl").string();
+    auto after = [&](const std::string& scene, const char* pause) {
+        return "for i in $(seq 300); do grep -q ev.:.scene.,.name.:." + scene + ". " + trace +
+               " 2>/dev/null && break; sleep 0.1; done; sleep " + pause + "; ";
+    };
     std::string script = env + "sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
-                               "sleep 0.2; done; W=$(xdotool search --name Glimmerbrook | head -1); "
-                               "sleep 9; xdotool mousemove --window $W 480 468 click 1; sleep 5; "
-                               "xdotool mousemove --window $W 232 458 click 1; sleep 3; "
-                               "xdotool key --window $W Escape' &";
+                               "sleep 0.2; done; W=$(xdotool search --name Glimmerbrook | head -1); " +
+                         after("MainMenu", "2.5") + "xdotool mousemove --window $W 480 468 click 1; " +
+                         after("GamePlaySceneSelection", "3.5") + "xdotool mousemove --window $W 232 458 click 1; " +
+                         after("GamePlaySceneInvitation", "1") + "xdotool key --window $W Escape' &";
     ASSERT_EQ(std::system(script.c_str()), 0);
     std::vector<std::string> windowEnv = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
 #if defined(__SANITIZE_ADDRESS__)
@@ -194,7 +293,7 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
 #endif
     test::HostRun window = test::runProgram(
         {GB_HOST_EXE, "--data", (dir / "window").string(), "--seed", "11", "--record", (dir / "rec.script").string(),
-         "--trace", (dir / "window.jsonl").string(), "--quit-after", "22"},
+         "--trace", trace, "--quit-after", "26"},
         "", dir, windowEnv);
     ASSERT_EQ(window.status, 0) << window.err;
 
@@ -214,12 +313,62 @@ TEST(Desktop, AWindowSessionRecordedReplaysHeadless) {
     EXPECT_EQ(lastSettings(replay.out), lastSettings(test::readFile(dir / "window.jsonl")));
 }
 
+// A script played in the window, to watch: the same run as headless, frame for frame (the
+// same trace), its captures the game's screen without the bars, and the mouse no finger.
+TEST(Desktop, AScriptPlaysInTheWindowAsItDoesHeadless) {
+    if (!runs("command -v Xvfb") || !runs("command -v xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh installs them)";
+    test::TempFolder dir;
+    VirtualDisplay x(dir, "1280x800x24");
+    ASSERT_TRUE(x.started());
+    test::writeFile(dir / "spa.script", "wait 7\ntap @item1\nwait 4\ncapture " + (dir / "shot.png").string() + "\n");
+    // A click on the home button while the script plays: it must not reach the game.
+    std::string clicker = "DISPLAY=" + x.name() +
+                          " sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
+                          "sleep 0.2; done; sleep 9; W=$(xdotool search --name Glimmerbrook | head -1); "
+                          "xdotool mousemove --window $W 40 600 click 1' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(clicker.c_str()), 0);
+    std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"};
+#if defined(__SANITIZE_ADDRESS__)
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+#endif
+    const std::vector<std::string> common = {"--script", (dir / "spa.script").string(), "--start", "2", "--seed", "7",
+                                             "--mute"};
+    auto with = [&](std::vector<std::string> args, const std::string& data, const std::string& trace) {
+        args.insert(args.end(), common.begin(), common.end());
+        for (const std::string& a : {std::string("--data"), (dir / data).string(), std::string("--trace"),
+                                     (dir / trace).string()})
+            args.push_back(a);
+        return args;
+    };
+    test::HostRun window = test::runProgram(with({GB_HOST_EXE}, "w", "window.jsonl"), "", dir, env);
+    ASSERT_EQ(window.status, 0) << window.err;
+    std::string why;
+    engine::PixelsPtr shot = engine::decodePicture((dir / "shot.png").string(), why);
+    ASSERT_TRUE(shot) << why;
+    EXPECT_EQ(shot->w, 960);
+    EXPECT_EQ(shot->h, 640);
+
+    test::HostRun headless = test::runProgram(with({GB_HOST_EXE, "--headless"}, "h", "headless.jsonl"), "", dir);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    // The two runs differ only in their data folders' names.
+    auto inFolder = [&](std::string trace, const std::string& data) {
+        const std::string path = (dir / data).string();
+        for (size_t at = trace.find(path); at != std::string::npos; at = trace.find(path, at))
+            trace.replace(at, path.size(), "DATA");
+        return trace;
+    };
+    const std::string played = inFolder(test::readFile(dir / "window.jsonl"), "w");
+    EXPECT_NE(played.find("\"ev\":\"timeline\""), std::string::npos) << "the tap was played";
+    EXPECT_EQ(played, inFolder(test::readFile(dir / "headless.jsonl"), "h")) << "the click on home reached the game";
+}
+
 // The window opens where the last run left it, as large and as fullscreen, on a display
 // that is there now, and never with its title bar above the top of the screen.
 TEST(Desktop, TheWindowComesBackAsItWasLeft) {
     if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 190);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     const std::string data = (dir / "data").string();
     auto play = [&](std::vector<std::string> extra) {
@@ -275,23 +424,71 @@ TEST(Desktop, TheWindowComesBackAsItWasLeft) {
     engine::Settings(data).setInt("window.width", 3);  // a size no window can be used at
     play({});
     EXPECT_EQ(left().w, 960) << "the first size again";
+
+    // A window manager puts its frame where a window not yet framed asks to be; the window
+    // still comes back exactly where it was left, not a title bar lower at every start.
+    if (!runs("command -v openbox")) GTEST_SKIP() << "needs openbox (tools/setup.sh installs it)";
+    WindowManager wm(dir, x.name());
+    ASSERT_TRUE(wm.ready());
+    {
+        engine::Settings store(data);
+        store.setInt("window.x", 300);
+        store.setInt("window.y", 120);
+        store.setInt("window.width", 700);
+        store.setInt("window.height", 500);
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " under openbox");
+        play({});
+        Left framed = left();
+        EXPECT_EQ(framed.x, 300);
+        EXPECT_EQ(framed.y, 120);
+        EXPECT_EQ(framed.w, 700);
+        EXPECT_EQ(framed.h, 500);
+    }
+    // Back from fullscreen (F11) the window is framed anew, and still ends where it was.
+    if (!runs("command -v xdotool")) GTEST_SKIP() << "needs xdotool (tools/setup.sh installs it)";
+    engine::Settings(data).setBool("window.fullscreen", true);
+    const std::string f11 = "DISPLAY=" + x.name() +
+                            " sh -c 'for i in $(seq 50); do xdotool search --name Glimmerbrook >/dev/null && break; "
+                            "sleep 0.1; done; sleep 0.8; xdotool key --window $(xdotool search --name Glimmerbrook "
+                            "| head -1) F11' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(f11.c_str()), 0);
+    play({"--quit-after", "3"});
+    Left windowed = left();
+    EXPECT_FALSE(windowed.fullscreen) << "F11 reached the window";
+    EXPECT_EQ(windowed.x, 300);
+    EXPECT_EQ(windowed.y, 120);
 }
 
 // libasound's own lines stay off the terminal; --verbose says once that there is no device.
 TEST(Desktop, WithoutASoundCardOneVerboseLineSaysSo) {
     if (!runs("command -v Xvfb")) GTEST_SKIP() << "needs Xvfb (tools/setup.sh installs it)";
     test::TempFolder dir;
-    VirtualDisplay x(dir, "1280x800x24", 290);
+    VirtualDisplay x(dir, "1280x800x24");
     ASSERT_TRUE(x.started());
     std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=alsa"};
 #if defined(__SANITIZE_ADDRESS__)
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
 #endif
     const bool noCard = !fs::exists("/proc/asound/card0");
-    for (bool verbose : {false, true}) {
-        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"mixer", {}},
+        {"mixer, --verbose", {"--verbose"}},
+        {"phone", {"--audio-backend", "phone"}},
+        {"phone, --verbose", {"--audio-backend", "phone", "--verbose"}},
+        {"phone through SDL, --verbose",
+         {"--audio-backend", "phone", "--audio-file", (dir / "heard.wav").string(), "--verbose"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool verbose = std::find(c.extra.begin(), c.extra.end(), "--verbose") != c.extra.end();
         std::vector<std::string> args = {GB_HOST_EXE, "--data", (dir / "data").string(), "--quit-after", "0.2"};
-        if (verbose) args.push_back("--verbose");
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         test::HostRun run = test::runProgram(args, "", dir, env);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
@@ -311,7 +508,8 @@ std::vector<std::string> desktopFiles() {
     std::vector<std::string> files = {"bin/glimmerbrook", "share/applications/" + kAppId + ".desktop",
                                       "share/metainfo/" + kAppId + ".metainfo.xml",
                                       "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
-                                      "share/man/man6/glimmerbrook.6.gz", "share/glimmerbrook/assets/scenes/Spa.csb",
+                                      "share/man/man6/glimmerbrook.6.gz", "share/doc/glimmerbrook/copyright",
+                                      "share/glimmerbrook/assets/scenes/Spa.csb",
                                       "share/glimmerbrook/assets/home.png"};
     for (const char* size : {"48x48", "64x64", "128x128", "256x256"})
         files.push_back(std::string("share/icons/hicolor/") + size + "/apps/" + kAppId + ".png");
@@ -320,15 +518,17 @@ std::vector<std::string> desktopFiles() {
 
 // make install and make uninstall under a prefix: the stripped game finds its own asset pack
 // there, a desktop finds its entry, metainfo, icons and manual page, and uninstall takes away
-// every file install put there.
+// every file install put there and the folders it made, but no folder that was there before.
 TEST(Desktop, InstallAndUninstallUnderAPrefix) {
     test::TempFolder dir;
     const fs::path prefix = dir / "prefix";
+    fs::create_directories(prefix / "share/man/man6");  // as on a system that has manual pages
     test::HostRun install = test::runProgram(
         {(kSource / "tools/desktop/install.sh").string(), GB_BUILD_DIR, prefix.string()}, "", dir);
     ASSERT_EQ(install.status, 0) << install.err;
     for (const std::string& file : desktopFiles()) EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/manifest.json"));
+    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook/assets/promoserver")) << "the demo server's, not the game's";
     const std::string exe = (prefix / "bin/glimmerbrook").string();
     if (runs("command -v file")) {
         test::HostRun kind = test::runProgram({"file", "-b", exe}, "", dir);
@@ -373,11 +573,13 @@ TEST(Desktop, InstallAndUninstallUnderAPrefix) {
          (kSource / "tools/desktop/uninstall.cmake").string()},
         "", dir);
     ASSERT_EQ(uninstall.status, 0) << uninstall.err;
-    std::vector<std::string> left;
+    std::vector<std::string> left, folders;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
-        if (!entry.is_directory()) left.push_back(entry.path().string());
+        (entry.is_directory() ? folders : left).push_back(fs::relative(entry.path(), prefix).string());
     EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.front();
-    EXPECT_FALSE(fs::exists(prefix / "share/glimmerbrook")) << "the game's own folder goes too";
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"share", "share/man", "share/man/man6"}))
+        << "the folders install made go, those that were there stay";
     EXPECT_TRUE(fs::exists(dir / "outside.txt"));
     test::HostRun again = test::runProgram(
         {"cmake", "-DMANIFEST=" + (prefix / "share/glimmerbrook/install_manifest.txt").string(), "-P",
@@ -412,6 +614,7 @@ TEST(Desktop, TheDebianPackageHoldsTheGameUnderUsr) {
         EXPECT_NE(list.out.find(" ./usr/" + file + "\n"), std::string::npos) << file;
     EXPECT_EQ(list.out.find("install_manifest"), std::string::npos);
     EXPECT_EQ(list.out.find("manifest.json"), std::string::npos);
+    EXPECT_EQ(list.out.find("promoserver"), std::string::npos);
     EXPECT_EQ(list.out.find(" ./usr/local"), std::string::npos);
 }
 

@@ -1,13 +1,18 @@
 // What keeps a child from losing her work or leaving by accident, each rule as a table over
 // the levels it touches, played by the headless host: the level-complete popup holds the
 // scene, the exit dialog's yes wants a fresh touch once it has come in, music ends with
-// the scene that started it, free play has an end, and a photo flashes once it is written.
+// the scene that started it, free play has an end, and a photo sounds once and flashes over
+// the scene once it is written.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/texture.h"
 #include "run_host.h"
 
 using nlohmann::json;
@@ -118,6 +123,9 @@ TEST(NothingTraps, MusicEndsWithTheSceneThatStartedItAndTheThemePlaysOn) {
     const Case cases[] = {
         // The pillow fight's walking music stops when home leaves the party mid-fight.
         {"party, home mid-fight", fight + "tap @Radio\nwait 2\ntap 60 40\nwait 2\n", {"--start", "10"}, "stop"},
+        // A photo mid-fight keeps the party, and its music with it, until home.
+        {"party, photo mid-fight", fight + "tap @Radio\nwait 2\ntap 200 40\nwait 2\ntap 60 40\nwait 2\n", {"--start", "10"},
+         "stop"},
         // The main menu's theme plays on under the map.
         {"main menu to the map", "wait 12\ntap 480 172\nwait 2\n", {}, "sounds/bg.mp3"},
     };
@@ -134,6 +142,11 @@ TEST(NothingTraps, MusicEndsWithTheSceneThatStartedItAndTheThemePlaysOn) {
             last = e["op"] == "stop" ? "stop" : e.value("file", "");
         }
         EXPECT_EQ(last, c.lastMusicBeforeTheMap);
+        // Nothing a photo does touches the music.
+        for (const auto& shot : test::eventsOf(p.events, "capture"))
+            for (const auto& e : p.events)
+                if (e["ev"] == "music" && e["op"] != "volume" && e["t"] >= shot["t"] && e["t"].get<double>() < shot["t"].get<double>() + 1.5)
+                    ADD_FAILURE() << "the photo changed the music: " << e.dump();
         for (size_t i = size_t(map); i < p.events.size(); ++i)
             EXPECT_FALSE(p.events[i]["ev"] == "music" && p.events[i]["op"] == "play") << p.events[i].dump();
     }
@@ -168,27 +181,67 @@ TEST(NothingTraps, FreePlayEndsWithThePulsingNextButtonAndASparkleAfterTheFourth
     }
 }
 
-TEST(NothingTraps, APhotoFlashesWhiteOnceItIsWrittenAndTheFlashIsGoneWithinAFewFrames) {
+TEST(NothingTraps, APhotoSoundsOnceAndFlashesWhiteOverAllOfTheSceneOnceItIsWritten) {
     struct Case {
+        const char* name;
+        std::string script;  // ends with the tap on the camera
         int level;
-        const char* camera;
+        bool staysInScene;   // the party's end photo hands over to the photo scene
+        bool exitDialog;     // the back key brings the exit dialog while the flash fades
     };
-    for (const Case& c : {Case{4, "40 410"}, Case{6, "240 50"}}) {
-        SCOPED_TRACE(c.level);
-        auto p = play(std::string("wait 7\ntap ") + c.camera + "\nwait 0.1\ndump\nwait 0.4\ndump\n",
-                      {"--start", std::to_string(c.level)});
-        ASSERT_EQ(p.run.status, 0) << p.run.err;
-        auto captures = test::eventsOf(p.events, "capture");
+    const Case cases[] = {
+        {"make-up", "wait 7\ntap 40 410\n", 4, true, false},
+        {"dress-up", "wait 7\ntap 240 50\n", 6, true, false},
+        {"hair styling", scriptUntil(story("level3.script"), "tap 110 550") + "tap 110 550\n", 3, true, false},
+        {"party, cleaning", "wait 7\ntap 200 40\n", 10, true, false},
+        {"party, end popup",
+         scriptUntil(story("level10.script"), "tap @levelUpMenuEnd/capture") + "wait 1\ntap @levelUpMenuEnd/capture\n",
+         10, false, false},
+        {"make-up, then the back key", "wait 7\ntap 40 410\nkey back\nwait 0.1\n", 4, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        auto run = test::playScript(c.script + "wait 0.05\ncapture flash.png\ndump\nwait 0.4\ndump\n", dir,
+                                    {"--start", std::to_string(c.level)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto events = test::traceEvents(run.out);
+        auto captures = test::eventsOf(events, "capture");
         ASSERT_EQ(captures.size(), 1u);
         EXPECT_TRUE(captures[0]["ok"].get<bool>());
-        auto dumps = test::eventsOf(p.events, "dump");
-        ASSERT_EQ(dumps.size(), 2u);
-        const json* flash = findNode(dumps[0]["tree"], "photoFlash.png");
-        ASSERT_NE(flash, nullptr) << "a flash just after the photo";
-        EXPECT_GT((*flash)["opacity"].get<int>(), 0);
-        EXPECT_LT((*flash)["opacity"].get<int>(), 255) << "fading";
-        EXPECT_EQ(findNode(dumps[1]["tree"], "photoFlash.png"), nullptr) << "gone after 0.3 s";
-        EXPECT_GT(captures[0]["t"].get<double>(), 0);
-        EXPECT_LE(captures[0]["t"].get<double>(), dumps[0]["t"].get<double>());
+        int shutters = 0;
+        for (const auto& e : test::eventsOf(events, "effect")) shutters += e["file"] == "sounds/camera.mp3";
+        EXPECT_EQ(shutters, 1) << "one shutter per photo";
+
+        // A white flash of opacity a lifts every pixel to at least 255 a, unless something
+        // draws over it: the party's dark outlines and dust would show through; a dialog that
+        // comes after must (its dark words show).
+        int veil = 128;  // the end photo's flash, already under the fade to the photo scene
+        if (c.staysInScene) {
+            auto dumps = test::eventsOf(events, "dump");
+            ASSERT_GE(dumps.size(), 2u);
+            const json& during = dumps[dumps.size() - 2];
+            const json* flash = findNode(during["tree"], "photoFlash.png");
+            ASSERT_NE(flash, nullptr) << "a flash just after the photo";
+            veil = (*flash)["opacity"].get<int>();
+            EXPECT_GT(veil, 0);
+            EXPECT_LT(veil, 255) << "fading";
+            EXPECT_EQ(findNode(dumps.back()["tree"], "photoFlash.png"), nullptr) << "gone after 0.3 s";
+            EXPECT_LE(captures[0]["t"].get<double>(), during["t"].get<double>());
+        }
+        std::string why;
+        engine::PixelsPtr shot = engine::decodePicture((dir / "flash.png").string(), why);
+        ASSERT_TRUE(shot) << why;
+        ASSERT_EQ(shot->format->format, SDL_PIXELFORMAT_ARGB8888);
+        int darkest = 255;
+        for (int y = 0; y < shot->h; ++y) {
+            auto row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shot->pixels) + size_t(y) * shot->pitch);
+            for (int x = 0; x < shot->w; ++x)
+                for (int shift : {0, 8, 16}) darkest = std::min(darkest, int(row[x] >> shift & 0xff));
+        }
+        if (c.exitDialog)
+            EXPECT_LT(darkest, veil - 20) << "the flash lies over the exit dialog";
+        else
+            EXPECT_GE(darkest, veil - 2) << "something of the scene lies over the flash";
     }
 }

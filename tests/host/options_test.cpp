@@ -86,7 +86,7 @@ TEST(Options, WrongCommandLinesAreRefusedWithTheReason) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--headless"}, "--headless needs --script"},
-        {{"--script", "a"}, "add --headless"},
+        {{"--script", "a", "--record", "b"}, "--record writes what is played by hand"},
         {{"--headless", "--script"}, "--script needs a value"},
         {{"--headless=yes", "--script", "a"}, "--headless takes no value"},
         {{"--seed", "-1"}, "--seed: expected a whole number"},

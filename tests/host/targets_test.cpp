@@ -2,14 +2,23 @@
 // a tap, press, drag or rub begins on is shown, lies on the screen, is at least 64 x 64
 // design pixels, is what the screen shows at its centre (no other picture over it), and
 // keeps at least 8 pixels from its numbered neighbours (keys, thumbnails, tools of a row),
-// and, where a hint hand shows, is what its fingertip lands on; where a drag or rub goes
-// is shown and on the screen; and no control on show (the camera, a grid's category
-// buttons) is dead at that moment, unless it is dimmed.
+// has the hint hand or a looped hint on it within 3 s, and, where a hint hand shows, is
+// what its fingertip lands on; where a drag or rub goes is on the screen and, once the
+// finger holds what it picked up, has the hand or a looped hint on it within 3 s; and no
+// control on show (the bar's, the stage's tools and buttons) is dead at that moment,
+// unless it is dimmed.
+//
+// "Within 3 s" is measured from the moment the script reaches the target: if neither the
+// hand's fingertip nor a looped animation (Director::loopedNodes) is on it then, the check
+// lets the game run on without input, a frame at a time, and fails once 3 s of game time
+// have passed. A script that touches a target sooner than its hint would come is not a
+// fault by itself.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -104,13 +113,17 @@ std::string describe(const Rect& r) {
     return text;
 }
 
+constexpr double kHintWithin = 3.0;
+
 class TargetCheck {
 public:
-    explicit TargetCheck(int level) : level_(level) {}
+    // `frame` runs the game one frame on, without input.
+    TargetCheck(int level, std::function<void()> frame) : level_(level), frame_(std::move(frame)) {}
 
     void look(const host::Command& cmd, Node& node, bool destination) {
         const std::string where = "level " + std::to_string(level_) + " line " + std::to_string(cmd.line) + " " +
                                   node.name();
+        if (!awaitHint(node, destination ? where + " (where it goes)" : where)) return;
         const Rect box = node.worldBoundingBox();
         const Rect screen{0, 0, engine::kDesignWidth, engine::kDesignHeight};
         if (destination) {
@@ -135,8 +148,9 @@ public:
         if (Node* top = pictureOver(scene, node, {box.midX(), box.midY()}))
             report(where, "is covered at its centre by " + top->name() + " (" +
                               static_cast<engine::Sprite*>(top)->picture() + ")");
+        checkBar(*scene, node, where, box);
         checkNeighbours(node, where, box);
-        checkHand(*scene, node, where, box);
+        checkHand(*scene, node, where);
         checkControls(*scene, where);
     }
 
@@ -150,41 +164,151 @@ public:
     }
 
 private:
+    // The step's target is what the child is asked to do next: a story step of an activity,
+    // not the bar's buttons, the exit dialog or what follows the level-complete popup.
+    static bool isStep(Node& target) {
+        Node* scene = engine::director().runningScene();
+        if (!scene) return false;
+        for (auto& child : scene->children()) {
+            auto* activity = dynamic_cast<ActivityScene*>(child.get());
+            if (!activity || !within(&target, activity)) continue;
+            if (activity->childByName("LevelUp") || within(&target, activity->exitDialog)) return false;
+            return &target != activity->homeButton && &target != activity->nextButton &&
+                   &target != activity->cameraButton;
+        }
+        return false;
+    }
+
+    static bool handOn(Node& target) {
+        std::vector<Node*> rings;
+        collectHands(engine::director().runningScene(), rings);
+        for (Node* ring : rings) {
+            const Rect r = ring->worldBoundingBox();
+            if (fingertipOn(target, {r.midX(), r.midY()})) return true;
+        }
+        return false;
+    }
+
+    // A looped animation of the target itself, of a small group that holds it, or of a
+    // marker whose centre lies on it.
+    static bool loopOn(Node& target) {
+        const Rect box = target.worldBoundingBox();
+        for (Node* n : engine::director().loopedNodes()) {
+            if (!n->isShown() || n->displayedOpacity() == 0) continue;
+            const Rect b = n->worldBoundingBox();
+            if (within(n, &target)) return true;
+            if (within(&target, n) && b.size.width * b.size.height <= 4 * box.size.width * box.size.height) return true;
+            if (b.size.width > 0 && box.contains({b.midX(), b.midY()}) &&
+                b.size.width * b.size.height <= 4 * box.size.width * box.size.height)
+                return true;
+        }
+        return false;
+    }
+
+    // One of a numbered row of like targets (dusty spots) is pointed at: the child takes
+    // them in any order.
+    static bool loopOnRow(Node& target) {
+        if (loopOn(target)) return true;
+        const std::string prefix = prefixOf(target.name());
+        if (prefix.empty() || !target.parent()) return false;
+        for (auto& sibling : target.parent()->children())
+            if (sibling.get() != &target && sibling->isShown() && prefixOf(sibling->name()) == prefix &&
+                loopOn(*sibling))
+                return true;
+        return false;
+    }
+
+    // False when the target is gone meanwhile.
+    bool awaitHint(Node& target, const std::string& where) {
+        if (!isStep(target)) return true;
+        auto& d = engine::director();
+        const double start = d.time();
+        std::weak_ptr<Node> alive = target.weak_from_this();
+        while (!handOn(target) && !loopOnRow(target)) {
+            if (d.time() - start >= kHintWithin - 1e-6) {
+                report(where, "has neither the hint hand nor a looped hint on it within 3 s");
+                return true;
+            }
+            frame_();
+            if (alive.expired()) {
+                report(where, "is gone before its hint shows");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool fingertipOn(Node& target, engine::Vec2 tip) {
+        const float reach = 12;
+        auto under = [&](const Rect& b) {
+            return tip.x >= b.minX() - reach && tip.x <= b.maxX() + reach && tip.y >= b.minY() - reach &&
+                   tip.y <= b.maxY() + reach;
+        };
+        if (under(target.worldBoundingBox())) return true;
+        // One choice among the cells of a grid: the hand shows one of them.
+        if (target.parent())
+            for (auto& sibling : target.parent()->children())
+                if (sibling->isShown() && under(sibling->worldBoundingBox())) return true;
+        return false;
+    }
+
     void checkNeighbours(Node& node, const std::string& where, const Rect& box) {
+        if (!node.parent()) return;
+        const bool choice = isGridChoice(node);
         const std::string prefix = prefixOf(node.name());
-        if (prefix.empty() || !node.parent()) return;
+        if (prefix.empty() && !choice) return;
         for (auto& sibling : node.parent()->children()) {
-            if (sibling.get() == &node || prefixOf(sibling->name()) != prefix || !sibling->isShown()) continue;
+            if (sibling.get() == &node || !sibling->isShown()) continue;
+            if (choice ? !isGridChoice(*sibling) : prefixOf(sibling->name()) != prefix) continue;
             const Rect other = sibling->worldBoundingBox();
             if (other.size.width <= 0 || other.size.height <= 0 || onePlace(*sibling, node)) continue;
             const float gapX = std::max(other.minX() - box.maxX(), box.minX() - other.maxX());
             const float gapY = std::max(other.minY() - box.maxY(), box.minY() - other.maxY());
             const float gap = std::max(gapX, gapY);
-            if (gap < kMinGap)
-                nearby_.emplace_back(sibling.get(), touches_,
-                                     where + " is " + std::to_string(int(std::floor(gap))) + " px from " + sibling->name());
+            if (gap >= kMinGap) continue;
+            // An unnamed thumbnail goes by its tag: `where` ends in its empty name.
+            const std::string fault = choice ? where + "#" + std::to_string(node.tag()) + " is " +
+                                                   std::to_string(int(std::floor(gap))) + " px from #" +
+                                                   std::to_string(sibling->tag())
+                                             : where + " is " + std::to_string(int(std::floor(gap))) + " px from " +
+                                                   sibling->name();
+            // The thumbnails on show are the choices of this very touch, not steps still to come.
+            if (choice)
+                faults_.insert(fault);
+            else
+                nearby_.emplace_back(sibling.get(), touches_, fault);
+        }
+    }
+
+    // A grid's thumbnails are unnamed and numbered by their tags (the item they choose).
+    static bool isGridChoice(const Node& n) { return n.name().empty() && n.tag() != engine::kNoTag; }
+
+    // Nothing to touch lies under the button bar (home, sound, next, camera), which is
+    // drawn over the scene, not even at its edge.
+    void checkBar(Node& scene, Node& target, const std::string& where, const Rect& box) {
+        for (auto& child : scene.children()) {
+            auto* activity = dynamic_cast<ActivityScene*>(child.get());
+            if (!activity) continue;
+            const std::pair<const Node*, const char*> bar[] = {{activity->homeButton, "home"},
+                                                                {activity->nextButton, "next"},
+                                                                {activity->cameraButton, "camera"},
+                                                                {activity->soundItem, "sound"}};
+            for (const auto& [control, what] : bar)
+                if (control && control->isShown() && !within(&target, control) &&
+                    control->worldBoundingBox().intersects(box))
+                    report(where, std::string("lies under the ") + what + " button " + describe(box));
         }
     }
 
     // A hint hand on show points at what the child touches next: its fingertip (where its
     // tap ring shows) lands on the target.
-    void checkHand(Node& scene, Node& target, const std::string& where, const Rect& box) {
+    void checkHand(Node& scene, Node& target, const std::string& where) {
         std::vector<Node*> hands;
         collectHands(&scene, hands);
         if (hands.empty()) return;
-        const float reach = 12;
-        auto under = [&](const Rect& b, engine::Vec2 tip) {
-            return tip.x >= b.minX() - reach && tip.x <= b.maxX() + reach && tip.y >= b.minY() - reach &&
-                   tip.y <= b.maxY() + reach;
-        };
         for (Node* ring : hands) {
             const Rect r = ring->worldBoundingBox();
-            const engine::Vec2 tip{r.midX(), r.midY()};
-            if (under(box, tip)) return;
-            // One choice among the cells of a grid: the hand shows one of them.
-            if (target.parent())
-                for (auto& sibling : target.parent()->children())
-                    if (sibling->isShown() && under(sibling->worldBoundingBox(), tip)) return;
+            if (fingertipOn(target, {r.midX(), r.midY()})) return;
         }
         const Rect r = hands.front()->worldBoundingBox();
         report(where, "is not where the hint hand points (" + std::to_string(int(r.midX())) + ", " +
@@ -220,6 +344,7 @@ private:
     void report(const std::string& where, const std::string& what) { faults_.insert(where + " " + what); }
 
     int level_;
+    std::function<void()> frame_;
     std::set<std::string> faults_;
     int touches_ = 0;
     std::map<const Node*, int> lastTouched_;
@@ -251,7 +376,8 @@ TEST_P(Targets, EveryTargetIsShownOnTheScreenBigEnoughAndUncovered) {
     const fs::path scratch = fs::temp_directory_path() / ("gb-targets-" + std::to_string(::getpid()) + "-" +
                                                           std::to_string(level));
     fs::create_directories(scratch);
-    TargetCheck check(level);
+    std::function<void()> frame;
+    TargetCheck check(level, [&] { frame(); });
     {
         host::Options options;
         options.headless = true;
@@ -263,6 +389,7 @@ TEST_P(Targets, EveryTargetIsShownOnTheScreenBigEnoughAndUncovered) {
         ASSERT_TRUE(game.prepare(error)) << error;
         game.start();
         NoCaptures looking(game);
+        frame = [&] { looking.frame(); };
         host::ScriptPlayer player(parsed.script, looking);
         player.onTarget = [&](const host::Command& cmd, Node& node, bool destination) {
             check.look(cmd, node, destination);

@@ -115,19 +115,14 @@ const char* const kFixture = R"({
   "version": 1,
   "scenes": [
     {"scene": "Pictures", "assets": [
-      {"name": "button.png", "size": [70, 70], "layers": [
-        {"shape": "circle", "color": "#ff9fc8"}, {"shape": "ring", "color": "#ffffff"},
+      {"name": "button.png", "size": [70, 70], "svg": "button.svg", "layers": [
         {"emoji": "🏠", "box": [0.2, 0.2, 0.6, 0.6]}]},
-      {"name": "panel.png", "size": [120, 60], "layers": [
-        {"shape": "rect", "radius": 0.4, "color": "#ffffffcc"}, {"shape": "frame", "radius": 0.4, "color": "#ffb6d9"}]},
-      {"name": "bg.png", "size": [960, 640], "layers": [
-        {"shape": "gradient", "color": "#ffe1f0", "color2": "#d8ecff"}, {"shape": "bubbles", "color": "#ffffff55"}]},
-      {"name": "bar.png", "size": [200, 30], "layers": [{"shape": "bar", "color": "#ff7eb6"}]},
-      {"name": "number/{i}.png", "range": [1, 3], "size": [80, 90], "layers": [
-        {"shape": "star", "color": ["#ffd54f", "#ff8a65"]},
+      {"name": "bg.png", "size": [960, 640], "svg": "bg.svg"},
+      {"name": "number/{i}.png", "range": [1, 3], "size": [80, 90], "svg": "number/{i}.svg", "layers": [
         {"text": "{i}", "color": "#ffffff", "outline": "#c2185b", "box": [0.3, 0.3, 0.4, 0.4]}]},
       {"name": "wing/{i}.png", "range": [0, 4], "size": [64, 64], "layers": [
-        {"emoji": "🦋", "flap": 0.6, "period": 4, "hue": [0, 90]}]}
+        {"emoji": "🦋", "flap": 0.6, "period": 4, "hue": [0, 90]}]},
+      {"name": "nothing.png", "size": [16, 16], "layers": []}
     ]},
     {"scene": "Sounds", "assets": [
       {"name": "sounds/tone.mp3", "sound": "tone", "freq": 440, "duration": 0.5},
@@ -140,12 +135,40 @@ const char* const kFixture = R"({
   ]
 })";
 
+// The drawings of the fixture, in art/ beside its manifest: a round button, a gradient
+// background, and one star per number in its own colour.
+std::map<std::string, std::string> fixtureArt() {
+    auto star = [](const char* colour) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 80 90"><polygon fill=")") + colour +
+               R"(" points="40,0 52,30 80,34 58,55 65,90 40,72 15,90 22,55 0,34 28,30"/></svg>)";
+    };
+    return {
+        {"button.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 70 70">
+           <circle fill="#ff9fc8" cx="35" cy="35" r="35"/></svg>)"},
+        {"bg.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 960 640">
+           <defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
+             <stop offset="0" stop-color="#ffe1f0"/><stop offset="1" stop-color="#d8ecff"/></linearGradient></defs>
+           <rect fill="url(#sky)" width="960" height="640"/></svg>)svg"},
+        {"number/1.svg", star("#ffd54f")},
+        {"number/2.svg", star("#ff8a65")},
+        {"number/3.svg", star("#ffd54f")},
+    };
+}
+
+void writeFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, text] : files) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name) << text;
+    }
+}
+
 class AssetgenTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(generatorPath())) << "build the assetgen target first: " << generatorPath();
         manifest_ = dir_ / "manifest.json";
         std::ofstream(manifest_) << kFixture;
+        writeFiles(dir_ / "art", fixtureArt());
     }
     Outcome generate(const fs::path& into, std::vector<std::string> extra = {}) {
         extra.push_back(manifest_.string());
@@ -163,7 +186,7 @@ TEST_F(AssetgenTest, SameManifestGivesByteIdenticalFiles) {
     ASSERT_EQ(second.status, 0) << second.err;
 
     std::vector<std::string> names = filesUnder(dir_ / "a");
-    ASSERT_EQ(names.size(), 20u);  // the pictures and sounds, and the index of picture sizes
+    ASSERT_EQ(names.size(), 19u);  // the pictures and sounds, and the index of picture sizes
     EXPECT_EQ(names, filesUnder(dir_ / "b"));
     for (const std::string& name : names)
         EXPECT_EQ(readFile(dir_ / "a" / name), readFile(dir_ / "b" / name)) << name << " differs";
@@ -218,16 +241,15 @@ TEST_F(AssetgenTest, PicturesHaveTheirSizeAndAreNotBlank) {
     struct Case {
         const char* name;
         int width, height;
-        double minOpaque;   // how much of the picture the shapes fill
+        double minOpaque;   // how much of the picture the art fills (-1: nothing at all)
         bool cornerClear;   // transparent background around round shapes
         bool colourEmoji;   // the emoji is drawn in colour, not as a grey shape
     };
     const Case cases[] = {
         {"button.png", 70, 70, 0.7, true, true},
-        {"panel.png", 120, 60, 0.8, true, false},
         {"bg.png", 960, 640, 1.0, false, false},
-        {"bar.png", 200, 30, 0.8, true, false},
         {"number/3.png", 80, 90, 0.3, true, false},
+        {"nothing.png", 16, 16, -1, true, false},
         {"wing/0.png", 64, 64, 0.3, true, true},
         {"wing/2.png", 64, 64, 0.1, true, true},  // wings folded: narrower
     };
@@ -238,7 +260,8 @@ TEST_F(AssetgenTest, PicturesHaveTheirSizeAndAreNotBlank) {
         EXPECT_EQ(picture->w, c.width);
         EXPECT_EQ(picture->h, c.height);
         Coverage coverage = measure(picture);
-        EXPECT_GE(coverage.opaque, c.minOpaque);
+        if (c.minOpaque < 0) EXPECT_EQ(coverage.opaque, 0.0);
+        else EXPECT_GE(coverage.opaque, c.minOpaque);
         EXPECT_EQ(coverage.cornerClear, c.cornerClear);
         if (c.colourEmoji) {
             EXPECT_GT(coverage.coloured, 0.3);
@@ -250,7 +273,7 @@ TEST_F(AssetgenTest, PicturesHaveTheirSizeAndAreNotBlank) {
 TEST_F(AssetgenTest, NumberedEntriesDifferByNumber) {
     Outcome run = generate(dir_ / "out");
     ASSERT_EQ(run.status, 0) << run.err;
-    // The label, the colour list and the wing beat all follow the number.
+    // The label, the drawing named by the number and the wing beat all follow the number.
     EXPECT_NE(readFile(dir_ / "out/number/1.png"), readFile(dir_ / "out/number/2.png"));
     EXPECT_NE(readFile(dir_ / "out/number/1.png"), readFile(dir_ / "out/number/3.png"));
     EXPECT_NE(readFile(dir_ / "out/wing/0.png"), readFile(dir_ / "out/wing/1.png"));
@@ -304,7 +327,7 @@ TEST_F(AssetgenTest, BadManifestsFailWithOneClearLine) {
     auto asset = [](const std::string& json) {
         return R"({"scenes": [{"scene": "S", "assets": [)" + json + "]}]}";
     };
-    const std::string picture = R"("size": [10, 10], "layers": [{"shape": "rect"}])";
+    const std::string picture = R"("size": [10, 10], "layers": [{"text": "a"}])";
     struct Case {
         const char* label;
         std::string manifest;
@@ -312,18 +335,23 @@ TEST_F(AssetgenTest, BadManifestsFailWithOneClearLine) {
     };
     const Case cases[] = {
         {"bad JSON", R"({"scenes": [})", "bad JSON"},
-        {"unknown shape", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "hexagon"}]})"),
-         "unknown shape \"hexagon\""},
+        {"a shape of the old format", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect"}]})"),
+         "shapes are drawn in SVG now"},
+        {"layer of no kind", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"box": [0, 0, 1, 1]}]})"),
+         "needs exactly one of \"svg\", \"emoji\" or \"text\""},
+        {"neither art nor layers", asset(R"({"name": "a.png", "size": [10, 10]})"), "needs an \"svg\" or a \"layers\" list"},
         {"reversed range", asset(R"({"name": "a/{i}.png", "range": [5, 1], )" + picture + "}"),
          "bad \"range\" [5, 1]"},
         {"range without number", asset(R"({"name": "a.png", "range": [1, 2], )" + picture + "}"),
          "needs {i} in the name"},
         {"number without range", asset(R"({"name": "a/{i}.png", )" + picture + "}"), "there is no \"range\""},
-        {"misspelt key", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect", "colour": "#fff"}]})"),
+        {"misspelt key", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"text": "a", "colour": "#fff"}]})"),
          "unknown key \"colour\""},
-        {"bad colour", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect", "color": "pink"}]})"),
+        {"key of another kind of layer", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"emoji": "🏠", "color": "#fff"}]})"),
+         "unknown key \"color\""},
+        {"bad colour", asset(R"({"name": "a.png", "size": [10, 10], "layers": [{"text": "a", "color": "pink"}]})"),
          "bad colour \"pink\""},
-        {"no size", asset(R"({"name": "a.png", "layers": [{"shape": "rect"}]})"), "needs \"size\""},
+        {"no size", asset(R"({"name": "a.png", "layers": [{"text": "a"}]})"), "needs \"size\""},
         {"path out of the pack", asset(R"({"name": "../a.png", )" + picture + "}"), "relative path inside the pack"},
         {"absolute path", asset(R"({"name": "/tmp/a.png", )" + picture + "}"), "relative path inside the pack"},
         {"other file kind", asset(R"({"name": "a.gif", )" + picture + "}"), "must end in .png"},
@@ -362,8 +390,8 @@ TEST(AssetgenCommandLine, BadArgumentsAndMissingManifest) {
 // An activity's file in the folder beside the manifest joins it; a name given twice across
 // the files is refused, and a broken part is named in the error.
 TEST(AssetgenCommandLine, PartsBesideTheManifestJoinIt) {
-    const std::string one = R"({"scenes": [{"scene": "A", "assets": [{"name": "a.png", "size": [4, 4], "layers": [{"shape": "rect"}]}]}]})";
-    const std::string two = R"({"scenes": [{"scene": "B", "assets": [{"name": "b.png", "size": [4, 4], "layers": [{"shape": "rect"}]}]}]})";
+    const std::string one = R"({"scenes": [{"scene": "A", "assets": [{"name": "a.png", "size": [4, 4], "layers": []}]}]})";
+    const std::string two = R"({"scenes": [{"scene": "B", "assets": [{"name": "b.png", "size": [4, 4], "layers": []}]}]})";
     struct Case {
         const char* label;
         std::string part;
@@ -431,9 +459,9 @@ TEST(AssetgenProjectManifest, NamesThePicturesAndSoundsTheGameAsksFor) {
         {"MakeUp/AppledItem4/12.png", "200x44"},
         {"DressUp/AppledItem4/Small/12.png", "100x100"},
         {"DressUp/DressDown/12.png", "194x233"},
-        {"TailorDress/Appleditem3/Small/6.png", "100x100"},
+        {"TailorDress/Appleditem3/Small/6.png", "84x84"},
         {"CrownDeco/Appleditem3/6.png", "140x110"},
-        {"NeckleMaking/Appleditem7/Small/6.png", "100x100"},
+        {"NeckleMaking/Appleditem7/Small/6.png", "78x78"},
         {"invitation/OpenEnvalope/6.png", "220x160"},
         {"invitation/CloseEnvalope/0.png", "220x160"},
         {"sounds/selection.mp3", "0.12s"},
@@ -491,13 +519,21 @@ Pixel pixelAt(const fs::path& file, int x, int y) {
     return pixel;
 }
 
-// A manifest beside an art folder holding `art` as art/sheet.svg.
+// A second drawing of 10 x 10 units: a green card and a black dot in its middle.
+const char* const kCard = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">
+  <rect id="card" fill="#00ff00" width="10" height="10"/>
+  <circle id="dot" fill="#000000" cx="5" cy="5" r="1"/>
+</svg>)";
+
+// A manifest beside an art folder holding `art` as art/sheet.svg, and `more` drawings.
 struct ArtFixture {
     TempDir dir;
     fs::path manifest = dir / "manifest.json";
-    explicit ArtFixture(const std::string& assets, const std::string& art = kArt) {
+    explicit ArtFixture(const std::string& assets, const std::string& art = kArt,
+                        const std::map<std::string, std::string>& more = {}) {
         fs::create_directories(dir / "art");
         std::ofstream(dir / "art" / "sheet.svg") << art;
+        writeFiles(dir / "art", more);
         std::ofstream(manifest) << R"({"scenes": [{"scene": "Art", "assets": [)" + assets + "]}]}";
     }
     Outcome generate() { return runGenerator({manifest.string(), (dir / "out").string()}); }
@@ -510,8 +546,9 @@ TEST(AssetgenSvg, PartsAreCutOutAroundTheirPointAtTheirScale) {
       {"name": "green/{i}.png", "range": [1, 2], "size": [20, 20], "svg": "sheet.svg", "parts": "square", "at": [20, 20],
        "style": [".paint { fill: #00ff00 !important; }", ".paint { fill: #ffff00 !important; }"]},
       {"name": "dotted.png", "size": [40, 40], "svg": "sheet.svg", "parts": "square", "at": [20, 20], "scale": 2,
-       "layers": [{"shape": "circle", "color": "#000000", "box": [0.4, 0.4, 0.2, 0.2]}]},
-      {"name": "carded.png", "size": [50, 50], "svg": "sheet.svg", "under": [{"shape": "rect", "color": "#00ff00"}]})");
+       "layers": [{"svg": "card.svg", "parts": "dot"}]},
+      {"name": "carded.png", "size": [50, 50], "svg": "sheet.svg", "under": [{"svg": "card.svg", "parts": "card"}]})",
+                   kArt, {{"card.svg", kCard}});
     Outcome run = art.generate();
     ASSERT_EQ(run.status, 0) << run.err;
     const fs::path out = art.dir / "out";
@@ -561,14 +598,20 @@ TEST(AssetgenSvg, BadArtStopsTheBuildNamingTheFileAndTheReason) {
         {"outside the art folder", R"({"name": "a.png", "size": [10, 10], "svg": "../sheet.svg"})", kArt,
          "inside the art folder"},
         {"not an SVG", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.png"})", kArt, "must name a .svg file"},
-        {"a drawing no picture uses", R"({"name": "a.png", "size": [10, 10], "layers": [{"shape": "rect"}]})", kArt,
+        {"a drawing no picture uses", R"({"name": "a.png", "size": [10, 10], "layers": [{"text": "a"}]})", kArt,
          "no picture of the manifest is drawn from it"},
-        {"art keys without art", R"({"name": "a.png", "size": [10, 10], "parts": "square", "layers": [{"shape": "rect"}]})",
+        {"art keys without art", R"({"name": "a.png", "size": [10, 10], "parts": "square", "layers": [{"text": "a"}]})",
          kArt, "belongs to a picture drawn from an \"svg\""},
-        {"a card under nothing", R"({"name": "a.png", "size": [10, 10], "under": [{"shape": "rect"}], "layers": [{"shape": "rect"}]})",
+        {"a card under nothing", R"({"name": "a.png", "size": [10, 10], "under": [{"svg": "sheet.svg"}], "layers": [{"text": "a"}]})",
          kArt, "belongs to a picture drawn from an \"svg\""},
         {"scale without a point", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "scale": 2})", kArt,
          "\"scale\" needs \"at\""},
+        {"a size the drawing does not have", R"({"name": "a.png", "size": [10, 20], "svg": "sheet.svg"})", kArt,
+         "sheet.svg: its viewBox is 100 x 100, but the picture is 10 x 20"},
+        {"a layer's drawing missing", R"({"name": "a.png", "size": [10, 10], "svg": "sheet.svg", "layers": [{"svg": "dots.svg"}]})",
+         kArt, "dots.svg"},
+        {"a number's drawing missing", R"({"name": "n/{i}.png", "range": [1, 2], "size": [10, 10], "svg": "n/{i}.svg"})",
+         kArt, "n/1.svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -99,10 +99,8 @@ bool writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
 // anything is written.
 bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string& manifestPath) {
     for (const PictureDesc& picture : manifest.pictures) {
-        std::vector<Layer> all = picture.under;
-        all.insert(all.end(), picture.layers.begin(), picture.layers.end());
-        for (const Layer& layer : all) {
-            if (layer.kind == LayerKind::Shape) continue;
+        for (const Layer& layer : picture.layers) {
+            if (layer.kind == LayerKind::Art) continue;
             bool emoji = layer.kind == LayerKind::Emoji;
             const std::string& what = emoji ? layer.emoji : layer.text;
             if (emoji ? fonts.hasEmoji(what) : fonts.hasText(what)) continue;
@@ -120,12 +118,14 @@ bool fontsCover(const Manifest& manifest, const Fonts& fonts, const std::string&
 bool artChecks(const Manifest& manifest, SvgLibrary& art) {
     std::set<std::string> used;
     for (const PictureDesc& picture : manifest.pictures) {
-        if (!picture.svg) continue;
-        used.insert(picture.svg->file);
-        std::string error = art.check(*picture.svg);
-        if (error.empty()) continue;
-        std::cerr << "assetgen: error: " << error << " (picture \"" << picture.name << "\")\n";
-        return false;
+        for (const Layer& layer : picture.layers) {
+            if (layer.kind != LayerKind::Art) continue;
+            used.insert(layer.art.file);
+            std::string error = art.check(layer.art, picture.width, picture.height);
+            if (error.empty()) continue;
+            std::cerr << "assetgen: error: " << error << " (picture \"" << picture.name << "\")\n";
+            return false;
+        }
     }
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(art.folder(), ec)) {

@@ -161,66 +161,16 @@ std::string substitute(const std::string& text, const Index& index) {
     return out + text.substr(at);
 }
 
-const std::map<std::string, Shape> kShapes = {
-    {"rect", Shape::Rect},   {"circle", Shape::Circle},     {"star", Shape::Star},
-    {"ring", Shape::Ring},   {"frame", Shape::Frame},       {"bar", Shape::Bar},
-    {"gradient", Shape::Gradient}, {"bubbles", Shape::Bubbles}};
-
-Layer parseLayer(const Reader& in, const std::string& pictureName, const Index& index,
-                 std::size_t layerIndex) {
-    in.allowOnly({"shape", "emoji", "text", "color", "color2", "outline", "box", "radius",
-                  "thickness", "points", "inner", "count", "hue", "flap", "period"});
-    int kinds = in.has("shape") + in.has("emoji") + in.has("text");
-    if (kinds != 1) fail(in.where(), "needs exactly one of \"shape\", \"emoji\" or \"text\"");
-
-    Layer layer;
-    layer.box = in.box("box");
-    layer.color = in.color("color", Color{});
-    if (in.has("shape")) {
-        std::string shape = in.string("shape");
-        auto found = kShapes.find(shape);
-        if (found == kShapes.end())
-            fail(in.where(), "unknown shape " + quote(shape) +
-                                 " (rect, circle, star, ring, frame, bar, gradient, bubbles)");
-        layer.kind = LayerKind::Shape;
-        layer.shape = found->second;
-        layer.color2 = in.color("color2", layer.color);
-        layer.radius = static_cast<float>(in.number("radius", 0, 0, 1));
-        layer.thickness = static_cast<float>(in.number("thickness", 0.12, 0.01, 1));
-        layer.points = in.integer("points", 5, 3, 32);
-        layer.inner = static_cast<float>(in.number("inner", 0.5, 0.05, 1));
-        layer.count = in.integer("count", 14, 1, 200);
-        layer.seed = fnv1a(pictureName + "#" + std::to_string(layerIndex));
-    } else if (in.has("emoji")) {
-        layer.kind = LayerKind::Emoji;
-        layer.emoji = in.string("emoji");
-        if (layer.emoji.empty()) fail(in.where(), "\"emoji\" must not be empty");
-        layer.hue = static_cast<float>(in.number("hue", 0, -360, 360));
-        // Animation frames beat their wings: the width shrinks and grows once a period.
-        double flap = in.number("flap", 0, 0, 0.95);
-        int period = in.integer("period", 10, 2, 1000);
-        if (flap > 0 && index.numbered) {
-            double phase = static_cast<double>(index.position % period) / period;
-            layer.squash = static_cast<float>(1.0 - flap * std::abs(std::sin(phase * 3.14159265358979)));
-        }
-    } else {
-        layer.kind = LayerKind::Text;
-        layer.text = substitute(in.string("text"), index);
-        if (layer.text.empty()) fail(in.where(), "\"text\" must not be empty");
-        if (in.has("outline")) layer.outline = in.color("outline", Color{});
-    }
-    return layer;
-}
-
 bool endsWith(const std::string& s, const std::string& tail);
 
-SvgArt parseSvgArt(const Reader& in, const Where& where) {
+SvgArt parseSvgArt(const Reader& in, const Index& index) {
+    const Where& where = in.where();
     SvgArt art;
-    art.file = in.string("svg");
+    art.file = substitute(in.string("svg"), index);
     if (!endsWith(art.file, ".svg") || !isSafeAssetName(art.file))
         fail(where, "\"svg\" must name a .svg file inside the art folder, not " + quote(art.file));
     if (in.has("parts")) {
-        std::istringstream ids(in.string("parts"));
+        std::istringstream ids(substitute(in.string("parts"), index));
         for (std::string id; ids >> id;) art.parts.push_back(id);
         if (art.parts.empty()) fail(where, "\"parts\" must name at least one element id");
     }
@@ -234,6 +184,56 @@ SvgArt parseSvgArt(const Reader& in, const Where& where) {
     if (in.has("scale") && !art.at) fail(where, "\"scale\" needs \"at\", the point in the middle");
     if (in.has("style")) art.style = in.string("style");
     return art;
+}
+
+Layer parseLayer(const Reader& in, const Index& index) {
+    if (in.has("shape"))
+        fail(in.where(), "shapes are drawn in SVG now: draw it in a file of assets/art/ and name that with "
+                         "\"svg\" (docs/assets.md)");
+    int kinds = in.has("svg") + in.has("emoji") + in.has("text");
+    if (kinds != 1) fail(in.where(), "needs exactly one of \"svg\", \"emoji\" or \"text\"");
+
+    Layer layer;
+    if (in.has("svg")) {
+        in.allowOnly({"svg", "parts", "at", "scale", "style"});
+        layer.kind = LayerKind::Art;
+        layer.art = parseSvgArt(in, index);
+        return layer;
+    }
+    layer.box = in.box("box");
+    if (in.has("emoji")) {
+        in.allowOnly({"emoji", "box", "hue", "flap", "period"});
+        layer.kind = LayerKind::Emoji;
+        layer.emoji = in.string("emoji");
+        if (layer.emoji.empty()) fail(in.where(), "\"emoji\" must not be empty");
+        layer.hue = static_cast<float>(in.number("hue", 0, -360, 360));
+        // Animation frames beat their wings: the width shrinks and grows once a period.
+        double flap = in.number("flap", 0, 0, 0.95);
+        int period = in.integer("period", 10, 2, 1000);
+        if (flap > 0 && index.numbered) {
+            double phase = static_cast<double>(index.position % period) / period;
+            layer.squash = static_cast<float>(1.0 - flap * std::abs(std::sin(phase * 3.14159265358979)));
+        }
+    } else {
+        in.allowOnly({"text", "color", "outline", "box"});
+        layer.kind = LayerKind::Text;
+        layer.color = in.color("color", Color{});
+        layer.text = substitute(in.string("text"), index);
+        if (layer.text.empty()) fail(in.where(), "\"text\" must not be empty");
+        if (in.has("outline")) layer.outline = in.color("outline", Color{});
+    }
+    return layer;
+}
+
+// "under" layers, the picture's own art, then "layers", all in one list.
+void parseLayers(const Reader& in, const char* key, const Index& index, Where& where, PictureDesc& picture) {
+    const Json& list = in.raw(key);
+    if (!list.is_array()) fail(where, quote(key) + " must be a list of layers");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        where.layer = (std::string_view(key) == "under" ? "under layer " : "layer ") + std::to_string(i + 1);
+        picture.layers.push_back(parseLayer(Reader(list[i], where, index.position), index));
+    }
+    where.layer.clear();
 }
 
 PictureDesc parsePicture(const Reader& in, const std::string& name, const Index& index,
@@ -251,30 +251,23 @@ PictureDesc parsePicture(const Reader& in, const std::string& name, const Index&
     if (picture.width < 1 || picture.height < 1 || picture.width > 4096 || picture.height > 4096)
         fail(where, "\"size\" must be between 1 and 4096 pixels each way");
 
-    if (in.has("svg")) {
-        picture.svg = parseSvgArt(in, where);
-    } else {
+    if (!in.has("svg")) {
         for (const char* key : {"parts", "at", "scale", "style", "under"})
             if (in.has(key)) fail(where, quote(key) + " belongs to a picture drawn from an \"svg\"");
+        // "layers": [] on purpose is a transparent picture; a picture with neither is a slip.
+        if (!in.has("layers")) fail(where, "a picture needs an \"svg\" or a \"layers\" list");
     }
     if (in.has("under")) {
-        const Json& under = in.raw("under");
-        if (!under.is_array() || under.empty()) fail(where, "\"under\" must be a non-empty list of layers");
-        for (std::size_t i = 0; i < under.size(); ++i) {
-            where.layer = "under layer " + std::to_string(i + 1);
-            picture.under.push_back(parseLayer(Reader(under[i], where, index.position), name, index, 100 + i));
-        }
-        where.layer.clear();
+        if (!in.raw("under").is_array() || in.raw("under").empty())
+            fail(where, "\"under\" must be a non-empty list of layers");
+        parseLayers(in, "under", index, where, picture);
     }
-    if (!in.has("layers") && picture.svg) return picture;
-    if (!in.has("layers") || !in.raw("layers").is_array() || in.raw("layers").empty())
-        fail(where, "a picture needs an \"svg\" or a non-empty \"layers\" list");
-    const Json& layers = in.raw("layers");
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        where.layer = "layer " + std::to_string(i + 1);
-        picture.layers.push_back(parseLayer(Reader(layers[i], where, index.position), name, index, i));
+    if (in.has("svg")) {
+        Layer art;
+        art.art = parseSvgArt(in, index);
+        picture.layers.push_back(std::move(art));
     }
-    where.layer.clear();
+    if (in.has("layers")) parseLayers(in, "layers", index, where, picture);
     return picture;
 }
 

@@ -26,33 +26,11 @@ struct Box {
     float x = 0, y = 0, w = 1, h = 1;
 };
 
-enum class Shape { Rect, Circle, Star, Ring, Frame, Bar, Gradient, Bubbles };
-enum class LayerKind { Shape, Emoji, Text };
-
-struct Layer {
-    LayerKind kind = LayerKind::Shape;
-    Shape shape = Shape::Rect;
-    std::string emoji;         // UTF-8, for LayerKind::Emoji
-    std::string text;          // UTF-8 with the range number already put in
-    Color color;
-    Color color2;              // second colour of gradients and bubbles
-    std::optional<Color> outline;  // text outline
-    Box box;
-    float radius = 0;          // corner radius, fraction of half the shorter side
-    float thickness = 0.12f;   // rings and frames, fraction of half the shorter side
-    int points = 5;            // stars
-    float inner = 0.5f;        // stars: inner radius over outer radius
-    int count = 14;            // bubbles
-    float hue = 0;             // emoji hue rotation in degrees
-    float squash = 1;          // emoji width factor (wing beats of animation frames)
-    std::uint32_t seed = 0;    // bubbles
-};
-
-// Where a picture's art comes from when it is drawn from an SVG of assets/art/: the
-// elements `parts` (ids, drawn in order; all of the drawing when empty) of `file`, with
-// the drawing's point `at` in the middle of the picture and `scale` pixels per unit
-// (without `at`, the whole drawing fills the picture). `style` is CSS laid over the
-// file's own (another colour of hair, skin or dress from the same drawing).
+// Where a layer's art comes from: the elements `parts` (ids, drawn in order; all of the
+// drawing when empty) of the SVG `file` of assets/art/, with the drawing's point `at` in
+// the middle of the picture and `scale` pixels per unit (without `at`, the whole drawing
+// fills the picture). `style` is CSS laid over the file's own (another colour of hair,
+// skin or dress from the same drawing).
 struct SvgArt {
     std::string file;  // relative to the art folder
     std::vector<std::string> parts;
@@ -61,11 +39,27 @@ struct SvgArt {
     std::string style;
 };
 
+// Art, or a glyph laid over it: librsvg draws colour emoji in black, so emoji and labels
+// come from the fonts through SDL_ttf.
+enum class LayerKind { Art, Emoji, Text };
+
+struct Layer {
+    LayerKind kind = LayerKind::Art;
+    SvgArt art;                // LayerKind::Art
+    std::string emoji;         // UTF-8, for LayerKind::Emoji
+    std::string text;          // UTF-8 with the range number already put in
+    Color color;               // label colour
+    std::optional<Color> outline;  // label outline
+    Box box;                   // where a glyph is fitted
+    float hue = 0;             // emoji hue rotation in degrees
+    float squash = 1;          // emoji width factor (wing beats of animation frames)
+};
+
 struct PictureDesc {
     std::string name;
     int width = 0, height = 0;
-    std::vector<Layer> under;   // drawn first, under the SVG art (a card behind a drawing)
-    std::optional<SvgArt> svg;  // drawn over `under`, under the layers
+    // Drawn in order on a transparent background: the manifest's "under" layers, the
+    // picture's own "svg", then its "layers". None at all is a transparent picture.
     std::vector<Layer> layers;
 };
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,119 +17,6 @@ struct Rect {
 
 Rect boxInPixels(const Box& box, int width, int height) {
     return {box.x * width, box.y * height, box.w * width, box.h * height};
-}
-
-// fill="#rrggbb" fill-opacity="a": SVG keeps a straight colour and its alpha apart.
-std::string paint(const Color& c, const char* colour = "fill", const char* opacity = "fill-opacity") {
-    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    char text[96];
-    std::snprintf(text, sizeof text, "%s=\"#%02x%02x%02x\" %s=\"%.4g\"", colour, byte(c.r), byte(c.g), byte(c.b),
-                  opacity, std::clamp(c.a, 0.0f, 1.0f));
-    return text;
-}
-
-std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    return text;
-}
-
-// A closed rounded rectangle as path data, so that outlines can be cut out of it.
-std::string roundedRectPath(const Rect& r, float radius) {
-    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
-    const std::string rr = number(radius) + "," + number(radius) + " 0 0 1 ";
-    return "M" + number(r.x + radius) + "," + number(r.y) + " H" + number(r.x + r.w - radius) + " A" + rr +
-           number(r.x + r.w) + "," + number(r.y + radius) + " V" + number(r.y + r.h - radius) + " A" + rr +
-           number(r.x + r.w - radius) + "," + number(r.y + r.h) + " H" + number(r.x + radius) + " A" + rr +
-           number(r.x) + "," + number(r.y + r.h - radius) + " V" + number(r.y + radius) + " A" + rr +
-           number(r.x + radius) + "," + number(r.y) + " Z";
-}
-
-std::string ellipsePath(float cx, float cy, float rx, float ry) {
-    const std::string arc = " A" + number(rx) + "," + number(ry) + " 0 1 0 ";
-    return "M" + number(cx - rx) + "," + number(cy) + arc + number(cx + rx) + "," + number(cy) + arc +
-           number(cx - rx) + "," + number(cy) + " Z";
-}
-
-// A small fixed-seed generator, so bubbles land in the same places on every run.
-class Random {
-public:
-    explicit Random(std::uint32_t seed) {
-        // Scramble the seed first: similar seeds would otherwise start alike.
-        seed = (seed ^ (seed >> 16)) * 0x7feb352du;
-        seed = (seed ^ (seed >> 15)) * 0x846ca68bu;
-        state_ = (seed ^ (seed >> 16)) | 1u;
-    }
-    float next() {  // 0..1
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
-    }
-
-private:
-    std::uint32_t state_;
-};
-
-// One shape layer as an SVG drawing of the picture's size, in pixels.
-std::string shapeSvg(const Layer& layer, int width, int height) {
-    const Rect r = boxInPixels(layer.box, width, height);
-    const float shorter = std::min(r.w, r.h);
-    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    const float inset = layer.thickness * shorter / 2;
-    const std::string fill = paint(layer.color);
-    std::string body;
-    switch (layer.shape) {
-    case Shape::Rect:
-        body = "<path " + fill + " d=\"" + roundedRectPath(r, layer.radius * shorter / 2) + "\"/>";
-        break;
-    case Shape::Bar:
-        body = "<path " + fill + " d=\"" + roundedRectPath(r, shorter / 2) + "\"/>";
-        break;
-    case Shape::Circle:
-        body = "<path " + fill + " d=\"" + ellipsePath(cx, cy, r.w / 2, r.h / 2) + "\"/>";
-        break;
-    case Shape::Star: {
-        body = "<polygon " + fill + " points=\"";
-        for (int i = 0; i < layer.points * 2; ++i) {
-            float a = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(layer.points);
-            float k = (i % 2 == 0) ? 1.0f : layer.inner;
-            body += number(cx + r.w / 2 * k * std::cos(a)) + "," + number(cy + r.h / 2 * k * std::sin(a)) + " ";
-        }
-        body += "\"/>";
-        break;
-    }
-    case Shape::Ring:
-        body = "<path fill-rule=\"evenodd\" " + fill + " d=\"" + ellipsePath(cx, cy, r.w / 2, r.h / 2) + " " +
-               ellipsePath(cx, cy, std::max(0.0f, r.w / 2 - inset), std::max(0.0f, r.h / 2 - inset)) + "\"/>";
-        break;
-    case Shape::Frame: {
-        const float radius = layer.radius * shorter / 2;
-        Rect in{r.x + inset, r.y + inset, std::max(0.0f, r.w - 2 * inset), std::max(0.0f, r.h - 2 * inset)};
-        body = "<path fill-rule=\"evenodd\" " + fill + " d=\"" + roundedRectPath(r, radius) + " " +
-               roundedRectPath(in, std::max(0.0f, radius - inset)) + "\"/>";
-        break;
-    }
-    case Shape::Gradient:
-        body = "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" " +
-               paint(layer.color, "stop-color", "stop-opacity") + "/><stop offset=\"1\" " +
-               paint(layer.color2, "stop-color", "stop-opacity") +
-               "/></linearGradient></defs><path fill=\"url(#g)\" d=\"" +
-               roundedRectPath(r, layer.radius * shorter / 2) + "\"/>";
-        break;
-    case Shape::Bubbles: {
-        Random random(layer.seed);
-        for (int i = 0; i < layer.count; ++i) {
-            float x = r.x + random.next() * r.w, y = r.y + random.next() * r.h;
-            float radius = shorter * (0.04f + 0.10f * random.next());
-            body += "<circle " + paint(i % 2 ? layer.color2 : layer.color) + " cx=\"" + number(x) +
-                    "\" cy=\"" + number(y) + "\" r=\"" + number(radius) + "\"/>";
-        }
-        break;
-    }
-    }
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(width) + " " +
-           std::to_string(height) + "\">" + body + "</svg>";
 }
 
 // Cuts away fully transparent rows and columns, so glyphs are centred on their ink.
@@ -175,27 +61,35 @@ Color fallbackColour(const std::string& emoji) {
     return {channel(0), channel(120), channel(240), 1.0f};
 }
 
-bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, std::string& error) {
+// An emoji the font cannot draw becomes a disc of its own colour, 0.8 of its box.
+bool drawDisc(Image& canvas, const Layer& layer, std::string& error) {
+    const Color c = fallbackColour(layer.emoji);
+    const float cw = static_cast<float>(canvas.width), ch = static_cast<float>(canvas.height);
+    const float side = std::min(layer.box.w * cw, layer.box.h * ch) * 0.8f;
+    const float cx = (layer.box.x + layer.box.w / 2) * cw, cy = (layer.box.y + layer.box.h / 2) * ch;
+    char svg[320];
+    std::snprintf(svg, sizeof svg,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %d %d\"><ellipse cx=\"%.3f\" "
+                  "cy=\"%.3f\" rx=\"%.3f\" ry=\"%.3f\" fill=\"rgb(%d,%d,%d)\"/></svg>",
+                  canvas.width, canvas.height, cx, cy, side * layer.squash / 2, side / 2,
+                  static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255));
+    Image disc = drawSvgText(svg, canvas.width, canvas.height, error);
+    if (!error.empty()) return false;
+    drawOver(canvas, disc, 0, 0);
+    return true;
+}
+
+bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, SvgLibrary& art, std::string& error) {
     switch (layer.kind) {
-    case LayerKind::Shape: {
-        Image shape = drawSvgText(shapeSvg(layer, canvas.width, canvas.height), canvas.width, canvas.height, error);
+    case LayerKind::Art: {
+        Image drawing = art.draw(layer.art, canvas.width, canvas.height, error);
         if (!error.empty()) return false;
-        drawOver(canvas, shape, 0, 0);
+        drawOver(canvas, drawing, 0, 0);
         return true;
     }
     case LayerKind::Emoji: {
         Image glyph = trim(fonts.emoji(layer.emoji));
-        if (glyph.width == 0) {
-            Layer disc = layer;
-            disc.kind = LayerKind::Shape;
-            disc.shape = Shape::Circle;
-            disc.color = fallbackColour(layer.emoji);
-            const float cw = static_cast<float>(canvas.width), ch = static_cast<float>(canvas.height);
-            float side = std::min(layer.box.w * cw, layer.box.h * ch) * 0.8f;
-            float w = side * layer.squash / cw, h = side / ch;
-            disc.box = {layer.box.x + (layer.box.w - w) / 2, layer.box.y + (layer.box.h - h) / 2, w, h};
-            return drawLayer(canvas, disc, fonts, error);
-        }
+        if (glyph.width == 0) return drawDisc(canvas, layer, error);
         if (layer.hue != 0) rotateHue(glyph, layer.hue);
         placeGlyph(canvas, glyph, layer.box, layer.squash);
         return true;
@@ -226,15 +120,8 @@ bool drawLayer(Image& canvas, const Layer& layer, const Fonts& fonts, std::strin
 
 Image drawPicture(const PictureDesc& desc, const Fonts& fonts, SvgLibrary& art, std::string& error) {
     Image canvas(desc.width, desc.height);
-    for (const Layer& layer : desc.under)
-        if (!drawLayer(canvas, layer, fonts, error)) return {};
-    if (desc.svg) {
-        Image drawing = art.draw(*desc.svg, desc.width, desc.height, error);
-        if (!error.empty()) return {};
-        drawOver(canvas, drawing, 0, 0);
-    }
     for (const Layer& layer : desc.layers)
-        if (!drawLayer(canvas, layer, fonts, error)) return {};
+        if (!drawLayer(canvas, layer, fonts, art, error)) return {};
     return canvas;
 }
 

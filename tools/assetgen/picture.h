@@ -1,6 +1,5 @@
-// Draws one picture of the manifest: its SVG art, then its layers in order over it (shapes
-// written as SVG, both drawn by librsvg; emoji and labels through SDL_ttf) on a
-// transparent background.
+// Draws one picture of the manifest: its layers in order on a transparent background, SVG
+// art through librsvg, emoji and labels through SDL_ttf.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "tools/assetgen/svg.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -63,13 +64,22 @@ SvgLibrary::Drawing* SvgLibrary::open(const SvgArt& art, std::string& error) {
     return result;
 }
 
-std::string SvgLibrary::check(const SvgArt& art) {
+std::string SvgLibrary::check(const SvgArt& art, int width, int height) {
     std::string error;
     Drawing* drawing = open(art, error);
     if (!drawing) return error;
+    const std::string path = (folder_ / art.file).string();
     for (const std::string& id : art.parts)
         if (!rsvg_handle_has_sub(drawing->handle, ("#" + id).c_str()))
-            return (folder_ / art.file).string() + ": no element with id \"" + id + "\"";
+            return path + ": no element with id \"" + id + "\"";
+    // A whole drawing fills the picture: other proportions would stretch it.
+    const RsvgRectangle& box = drawing->viewBox;
+    if (!art.at && std::abs(box.width * height - box.height * width) > 0.01 * box.width * height) {
+        char sizes[160];
+        std::snprintf(sizes, sizeof sizes, "its viewBox is %g x %g, but the picture is %d x %d", box.width,
+                      box.height, width, height);
+        return path + ": " + sizes + " (give the viewBox the picture's size, or cut a part out with \"at\")";
+    }
     return "";
 }
 
@@ -118,7 +128,7 @@ bool renderParts(RsvgHandle* handle, cairo_t* cr, const RsvgRectangle& viewBox,
 }  // namespace
 
 Image SvgLibrary::draw(const SvgArt& art, int width, int height, std::string& error) {
-    error = check(art);
+    error = check(art, width, height);
     if (!error.empty()) return {};
     Drawing* drawing = open(art, error);
 

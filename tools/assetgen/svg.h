@@ -13,8 +13,8 @@
 
 namespace assetgen {
 
-// Draws an SVG document held in memory (the manifest's shapes) over its whole viewBox at
-// width x height. Returns the picture, or an empty one with `error` set.
+// Draws an SVG document held in memory (the disc that stands in for an emoji) over its
+// whole viewBox at width x height. Returns the picture, or an empty one with `error` set.
 Image drawSvgText(const std::string& svg, int width, int height, std::string& error);
 
 class SvgLibrary {
@@ -24,9 +24,10 @@ public:
     SvgLibrary(const SvgLibrary&) = delete;
     SvgLibrary& operator=(const SvgLibrary&) = delete;
 
-    // Reads the file (and stylesheet) and checks that every part is there, so that a
-    // bad drawing is reported before anything is written. Returns "" or the reason.
-    std::string check(const SvgArt& art);
+    // Reads the file (and stylesheet) and checks that every part is there and that a
+    // whole drawing has the picture's proportions, so that a bad drawing is reported
+    // before anything is written. Returns "" or the reason.
+    std::string check(const SvgArt& art, int width, int height);
     // Draws the art at width x height. Returns the picture, or an empty one with `error`.
     Image draw(const SvgArt& art, int width, int height, std::string& error);
 

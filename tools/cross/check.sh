@@ -6,14 +6,17 @@
 # pack, its player) in DESKTOP.
 #   tools/cross/check.sh DESKTOP CROSS JOBS
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-desktop=${1:-build}
-cross=${2:-build-aarch64}
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+# Folders as given (relative to where this was started, or absolute), by default the
+# repository's own; absolute from here on, as the steps below run in the repository.
+desktop=$(realpath -m "${1:-$repo/build}")
+cross=$(realpath -m "${2:-$repo/build-aarch64}")
 jobs=${3:-2}
+cd "$repo"
 
 tools/setup-cross.sh
 cmake -S . -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/cross/aarch64-linux-gnu.cmake \
-  -DGB_PHONE=ON -DGB_PHONE_PLAYER=ON -DGB_ASSET_PACK="$PWD/$desktop/assets" >/dev/null
+  -DGB_PHONE=ON -DGB_PHONE_PLAYER=ON -DGB_ASSET_PACK="$desktop/assets" >/dev/null
 cmake --build "$cross" -j "$jobs"
 
 library="$cross/jni/libglimmerbrook.so"
@@ -25,7 +28,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-pack="$PWD/$cross/pack"
+pack="$cross/pack"
 failed=0
 for script in story/*.script; do
   name=$(basename "$script" .script)
