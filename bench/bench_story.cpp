@@ -28,22 +28,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kMB = 1024.0 * 1024.0;
+constexpr double kMiB = 1024.0 * 1024.0;
 
-double residentMB() {
+double residentMiB() {
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMB;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
 }
 
-// The largest the process has been so far.
-double peakMB() {
+// The largest the process has been so far (MiB: 1 048 576 bytes, as in every figure here).
+double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) * 1024.0 / kMB;
+    return double(usage.ru_maxrss) * 1024.0 / kMiB;
 }
 
 // A fresh folder for each run's settings and files; `capture` lines write where the
@@ -119,7 +119,7 @@ Played play(const std::vector<std::string>& scripts, bool screenshots) {
         int status = 0;
         for (const auto& script : parsed) {
             host::PlayResult r = host::ScriptPlayer(script, storyHost).run();
-            result.residentAfter.push_back(residentMB());
+            result.residentAfter.push_back(residentMiB());
             if (r.status != 0) {
                 status = r.status;
                 result.error = r.error;
@@ -142,7 +142,7 @@ void reportSpeed(benchmark::State& state, const Played& p) {
     state.counters["game_s"] = p.gameSeconds;
     state.counters["wall_s"] = p.wallSeconds;
     state.counters["x_real_time"] = p.gameSeconds / p.wallSeconds;
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MiB"] = peakMiB();
 }
 
 // Registered first, so the process's peak is the peak of one story.
@@ -174,11 +174,11 @@ void BM_TenStoriesInOneRun(benchmark::State& state) {
         if (!p.ok) return state.SkipWithError(p.error.c_str());
         reportSpeed(state, p);
         const auto& rss = p.residentAfter;
-        std::fprintf(stderr, "resident MB after each story:");
+        std::fprintf(stderr, "resident MiB after each story:");
         for (double mb : rss) std::fprintf(stderr, " %.1f", mb);
         std::fprintf(stderr, "\n");
-        state.counters["rss_min_MB"] = *std::min_element(rss.begin(), rss.end());
-        state.counters["rss_max_MB"] = *std::max_element(rss.begin(), rss.end());
+        state.counters["rss_min_MiB"] = *std::min_element(rss.begin(), rss.end());
+        state.counters["rss_max_MiB"] = *std::max_element(rss.begin(), rss.end());
         // The least-squares slope through the ten: what each story adds, if anything.
         const double n = double(rss.size()), meanX = (n - 1) / 2;
         double meanY = 0, sxy = 0, sxx = 0;
@@ -187,7 +187,7 @@ void BM_TenStoriesInOneRun(benchmark::State& state) {
             sxy += (double(i) - meanX) * (rss[i] - meanY);
             sxx += (double(i) - meanX) * (double(i) - meanX);
         }
-        state.counters["MB_per_story"] = sxy / sxx;
+        state.counters["MiB_per_story"] = sxy / sxx;
     }
 }
 BENCHMARK(BM_TenStoriesInOneRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

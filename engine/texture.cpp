@@ -510,7 +510,10 @@ void TextureCache::removeUnused() {
     std::erase_if(cache_, [](const auto& kv) { return kv.second.use_count() == 1; });
 }
 
-void TextureCache::removeAll() { cache_.clear(); }
+void TextureCache::removeAll() {
+    if (onRemoveAll_) onRemoveAll_();
+    cache_.clear();
+}
 
 TextureCache& textures() {
     static TextureCache cache;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -175,12 +176,17 @@ public:
     TexturePtr get(const std::string& name);
     // Pictures that nothing but the cache holds are dropped.
     void removeUnused();
+    // Every scene calls this as it is built: the pictures it asks for next are its own.
     void removeAll();
     size_t size() const { return cache_.size(); }
     bool contains(const std::string& name) const { return cache_.count(name) != 0; }
+    // Called as removeAll() begins, so that a host can let go of what it keeps for the
+    // pictures of the scene going out (null: nothing).
+    void setOnRemoveAll(std::function<void()> fn) { onRemoveAll_ = std::move(fn); }
 
 private:
     std::unordered_map<std::string, TexturePtr> cache_;
+    std::function<void()> onRemoveAll_;
 };
 
 TextureCache& textures();

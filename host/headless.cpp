@@ -13,6 +13,7 @@
 #include "engine/net/network.h"
 #include "engine/render/gles_target.h"
 #include "engine/render/offscreen_target.h"
+#include "engine/texture.h"
 #include "host/audio_choice.h"
 #include "host/contact_sheet.h"
 #include "host/player.h"
@@ -33,7 +34,10 @@ constexpr int kInterruptedStatus = 130;
 HeadlessHost::HeadlessHost(const Options& options)
     : session_(options), shots_(options.shots, [this](const std::string& path) { return writeScreen(path); }) {}
 
-HeadlessHost::~HeadlessHost() { engine::setAudio(nullptr); }
+HeadlessHost::~HeadlessHost() {
+    engine::textures().setOnRemoveAll(nullptr);
+    engine::setAudio(nullptr);
+}
 
 bool HeadlessHost::prepare(std::string& error) {
     if (!shots_.ready(error) || !session_.prepare(error)) return false;
@@ -59,6 +63,10 @@ bool HeadlessHost::start() {
     engine::setAudio(audio_.get());
     if (!target_) target_ = std::make_unique<engine::OffscreenTarget>(o.screenWidth, o.screenHeight);
     session_.director().setSceneChangeHook([this](engine::Scene& scene) { shots_.sceneChanged(scene); });
+    // A scene being built makes textures of its own, and the one going out is drawn again
+    // only if a picture is wanted before its fade ends (copied again then): the renderer's
+    // copies of the old pictures would only stand beside the new ones' pixels.
+    engine::textures().setOnRemoveAll([this] { target_->dropCopies(); });
     return session_.start();
 }
 

@@ -19,6 +19,9 @@ public:
     virtual SDL_Surface* surface() const = 0;
     // Writes what was drawn last; false (logged) when it cannot.
     virtual bool savePng(const std::string& path) const = 0;
+    // Lets go of the target's own copies of the pictures drawn so far, where it keeps
+    // them in memory; a picture drawn again is copied again.
+    virtual void dropCopies() {}
 };
 
 } // namespace engine

@@ -53,4 +53,8 @@ bool OffscreenTarget::savePng(const std::string& path) const {
     return engine::savePng(surface_, path);
 }
 
+void OffscreenTarget::dropCopies() {
+    if (renderer_) renderer_->dropUploads();
+}
+
 } // namespace engine

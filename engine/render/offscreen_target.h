@@ -34,6 +34,7 @@ public:
     uint32_t pixel(int x, int y) const;
     // Writes what was drawn last; false (logged) when it cannot.
     bool savePng(const std::string& path) const override;
+    void dropCopies() override;
 
 private:
     SDL_Surface* surface_ = nullptr;

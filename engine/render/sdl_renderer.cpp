@@ -61,12 +61,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     beginFrame();
 }
 
-SdlRenderer::~SdlRenderer() {
+SdlRenderer::~SdlRenderer() { dropUploads(); }
+
+void SdlRenderer::dropUploads() {
+    // The pictures keep their Upload (they delete it) with no owner: the next draw of one
+    // makes a new copy.
     for (Upload* u : uploads_) {
         if (u->sdl) SDL_DestroyTexture(u->sdl);
         u->sdl = nullptr;
         u->owner = nullptr;
     }
+    uploads_.clear();
 }
 
 void SdlRenderer::releaseUpload(void* data) {

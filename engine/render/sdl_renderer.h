@@ -55,6 +55,8 @@ public:
     void setSmoothScaling(bool on) { smooth_ = on; }
     // SDL textures alive now (one per picture drawn); for tests and statistics.
     size_t uploadedCount() const { return uploads_.size(); }
+    // Lets go of every SDL copy; a picture drawn again is uploaded again.
+    void dropUploads();
 
     // One picture's draw as the SDL calls that made it: a rectangle copy (upright, or
     // turned by `angle` about its centre), or textured triangles.

@@ -221,6 +221,46 @@ TEST_F(AudioTest, MixerDecodesTheMp3sOfTheAssetPack) {
     EXPECT_TRUE(stage.eventsOf("missing").empty());
 }
 
+// Decoded effects are kept within the budget, the least recently played dropped first but
+// never one that is playing; a dropped one is decoded again when it plays again. Music
+// that nothing plays is decoded once to check it, and not kept.
+TEST_F(AudioTest, MixerKeepsItsDecodedSoundsWithinItsBudget) {
+    for (const char* name : {"a", "b", "c"}) writeWav(folder / "sounds" / (std::string(name) + ".wav"), 0.5);
+    AudioDriver driver("dummy");
+    // Each half second is about 88 200 bytes once the mixer has it as 44.1 kHz stereo: two fit.
+    {
+        MixerAudio mixer(MixerAudio::Mode::Play, 200000);
+        ASSERT_TRUE(mixer.isOpen());
+        unsigned looped = mixer.playEffect("sounds/a.wav", true);
+        const size_t one = mixer.decodedBytes();
+        ASSERT_TRUE(one > 200000 / 3 && one <= 100000) << one;
+        mixer.stopEffect(mixer.playEffect("sounds/b.wav"));
+        mixer.stopEffect(mixer.playEffect("sounds/c.wav"));
+        EXPECT_EQ(mixer.decodedEffects(), 3u);
+        EXPECT_EQ(mixer.decodedBytes(), 2 * one) << "b dropped: a, the oldest, is playing";
+        EXPECT_EQ(Mix_Playing(-1), 1) << "the looped sound plays on";
+
+        mixer.stopEffect(mixer.playEffect("sounds/c.wav"));
+        EXPECT_EQ(mixer.decodedEffects(), 3u) << "c is kept";
+        mixer.stopEffect(mixer.playEffect("sounds/b.wav"));
+        EXPECT_EQ(mixer.decodedEffects(), 4u) << "b decoded again, and c dropped for it";
+        EXPECT_EQ(mixer.decodedBytes(), 2 * one);
+        mixer.stopEffect(looped);
+        mixer.stopEffect(mixer.playEffect("sounds/c.wav"));
+        EXPECT_EQ(mixer.decodedEffects(), 5u) << "c decoded again, and a, over now, dropped for it";
+        EXPECT_EQ(mixer.decodedBytes(), 2 * one);
+        mixer.stopEffect(mixer.playEffect("sounds/b.wav"));
+        EXPECT_EQ(mixer.decodedEffects(), 5u);
+    }
+
+    MixerAudio checking(MixerAudio::Mode::DecodeOnly);
+    checking.playMusic("sounds/tune.wav", true);
+    checking.playMusic("sounds/tune.wav", true);
+    EXPECT_EQ(checking.decodedEffects(), 1u);
+    EXPECT_EQ(checking.decodedBytes(), 0u);
+    EXPECT_TRUE(stage.eventsOf("missing").empty());
+}
+
 TEST_F(AudioTest, LoudAndSilentBackendsTraceAlike) {
     SilentAudio silent;
     playScript(silent);

@@ -470,6 +470,12 @@ TEST_F(OffscreenTest, EachPictureIsUploadedOnceAndOutlivesOrPredeceasesTheRender
     second.drawFrame(stage.director);
     EXPECT_TRUE(near(at(second, 100, 100), kRed));
     EXPECT_EQ(second.renderer()->uploadedCount(), 1u);
+    // Copies dropped are made again by the next draw, the same.
+    second.dropCopies();
+    EXPECT_EQ(second.renderer()->uploadedCount(), 0u);
+    second.drawFrame(stage.director);
+    EXPECT_TRUE(near(at(second, 300, 100), kRed));
+    EXPECT_EQ(second.renderer()->uploadedCount(), 1u);
 }
 
 TEST_F(OffscreenTest, BadTargetSizesAreRefused) {

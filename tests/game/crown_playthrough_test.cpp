@@ -19,18 +19,9 @@ using nlohmann::json;
 // "frame NODE N" (the workshop's, the decorating panel's and the drag guide's timelines),
 // "send savePhoto".
 std::string describe(const json& e) {
-    const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
-    if (ev == "send" && e["name"] == "savePhoto") return "send savePhoto";
-    if (ev == "timeline") {
-        const std::string node = e["node"];
-        if (node != "CrownMaking" && node != "DecoBg" && node != "HandPointer") return "";
-        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
-        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
-    }
-    return "";
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
+    if (e["ev"] == "send" && e["name"] == "savePhoto") return "send savePhoto";
+    return playthrough::describeTimeline(e, {"CrownMaking", "DecoBg", "HandPointer"});
 }
 
 using playthrough::Expected;

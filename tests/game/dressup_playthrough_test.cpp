@@ -19,9 +19,8 @@ using nlohmann::json;
 // stopped), "play NODE ANIM [loop]" (the scene's own timeline; the princess's idle loop is
 // checked on its own, and the next scene's timelines start while it is built).
 std::string describe(const json& e) {
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
     const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
     if (ev == "timeline" && e["op"] == "play" && e["node"] == "DressUpRoot")
         return "play " + e["node"].get<std::string>() + " " + e["anim"].get<std::string>() +
                (e["loop"].get<bool>() ? " loop" : "");

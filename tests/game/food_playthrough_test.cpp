@@ -19,17 +19,8 @@ using nlohmann::json;
 // (all effects stopped), "burst" (the end-of-step particles), "play NODE ANIM [loop]" and
 // "frame NODE N" (the kitchen's timeline and its three panels').
 std::string describe(const json& e) {
-    const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
-    if (ev == "timeline") {
-        const std::string node = e["node"];
-        if (node != "FootMaking" && node != "WashingBg" && node != "CuttingVegBg" && node != "DecoBg") return "";
-        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
-        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
-    }
-    return "";
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
+    return playthrough::describeTimeline(e, {"FootMaking", "WashingBg", "CuttingVegBg", "DecoBg"});
 }
 
 using playthrough::Expected;

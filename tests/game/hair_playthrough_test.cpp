@@ -19,19 +19,11 @@ using nlohmann::json;
 // NODE N" (timelines of the salon and its two panels), "photo" (the game's own capture) and
 // "send NAME" (messages to the Java shell).
 std::string describe(const json& e) {
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
     const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
     if (ev == "capture") return e["ok"].get<bool>() ? "photo" : "photo failed";
     if (ev == "send" && e["name"] == "savePhoto") return "send savePhoto";
-    if (ev == "timeline") {
-        const std::string node = e["node"];
-        if (node != "HairStyling" && node != "CuttingBg" && node != "HairStyleBg") return "";
-        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
-        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
-    }
-    return "";
+    return playthrough::describeTimeline(e, {"HairStyling", "CuttingBg", "HairStyleBg"});
 }
 
 using playthrough::Expected;

@@ -21,11 +21,8 @@ using nlohmann::json;
 std::string describe(const json& e) {
     static const std::set<std::string> nodes = {"InvitationScene", "MobileBg",  "envelopeBg",
                                                 "EnMoveBg",        "PenDropBg", "levelUpMenu"};
-    const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
-    if (ev != "timeline" || !nodes.count(e["node"])) return "";
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
+    if (e["ev"] != "timeline" || !nodes.count(e["node"])) return "";
     const std::string node = e["node"];
     if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
     std::string anim = e["anim"];

@@ -23,11 +23,12 @@ constexpr double kFrame = 1.0 / 30;
 // "photo" (the capture) and "send NAME" (messages to the shell).
 std::string describe(const json& e) {
     const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
+    // The table leaves out the grid's many stops of all effects.
+    if (ev == "effect_stop") return "";
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
     if (ev == "particle") {
         const std::string file = e["file"];
         const bool start = e["op"] == "start";
-        if (file == "particles/endScene.plist" && start) return "burst";
         if (file == "moveParticle.plist") return start ? "trail" : "trail end";
         if (file == "dressSparkle.plist") return start ? "sparkle" : "sparkle end";
         return "";

@@ -25,13 +25,11 @@ constexpr double kBeat = 0.3333;
 // N", "capture" and "send NAME". The princess's idle loop after the fight runs on its own
 // clock and is checked apart.
 std::string describe(const json& e) {
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
     const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
     if (ev == "music") return e["op"] == "play" ? "music " + e["file"].get<std::string>() : "";
     if (ev == "particle" && e["op"] == "start") {
         const std::string file = e["file"];
-        if (file == "particles/endScene.plist") return "burst";
         if (file == "particles/NewEndExplosionGame.plist") return "finale";
         if (file == "particles/endHearts.plist") return "heart0";
         if (file == "particles/heartRain.plist") return "heart1";

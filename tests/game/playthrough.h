@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,26 @@ inline void expectLevelCompletePopup(const json& tree, int level) {
         ASSERT_NE(b, nullptr) << button;
         EXPECT_EQ((*b)["scale"], json::array({0, 0})) << button;
     }
+}
+
+// What every level's table calls its sounds and its end-of-step burst: "once FILE" and
+// "loop FILE" (sound effects), "stop" (all effects stopped), "burst" (the end-of-step
+// particles starting); "" for any other event. Each level's `describe` asks this first.
+inline std::string describeCommon(const json& e) {
+    const std::string ev = e["ev"];
+    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
+    if (ev == "effect_stop") return "stop";
+    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
+    return "";
+}
+
+// A timeline event of one of `nodes`: "frame NODE N", or "play NODE ANIM" (" loop" after
+// it when it loops); "" for any other event.
+inline std::string describeTimeline(const json& e, const std::set<std::string>& nodes) {
+    if (e["ev"] != "timeline" || !nodes.count(e["node"])) return "";
+    const std::string node = e["node"];
+    if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
+    return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
 }
 
 // One entry of a level's table: what happens, in the trace's short words, `after` seconds

@@ -17,17 +17,8 @@ using nlohmann::json;
 // effects stopped), "burst" (the end-of-step particles), "play NODE ANIM [loop]" and
 // "frame NODE N" (timelines of the scene and its two panels).
 std::string describe(const json& e) {
-    const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
-    if (ev == "timeline") {
-        const std::string node = e["node"];
-        if (node != "Spa" && node != "washingHandBg" && node != "EarCleaningBg") return "";
-        if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
-        return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
-    }
-    return "";
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
+    return playthrough::describeTimeline(e, {"Spa", "washingHandBg", "EarCleaningBg"});
 }
 
 using playthrough::Expected;

@@ -23,14 +23,8 @@ using nlohmann::json;
 std::string describe(const json& e) {
     static const std::set<std::string> nodes = {"TailorShop", "PopUp",       "CuttingBg", "SwingBg",
                                                 "DressDecoBg", "PaymentBg", "DressBg"};
-    const std::string ev = e["ev"];
-    if (ev == "effect") return std::string(e["loop"].get<bool>() ? "loop " : "once ") + e["file"].get<std::string>();
-    if (ev == "effect_stop") return "stop";
-    if (ev == "particle" && e["file"] == "particles/endScene.plist" && e["op"] == "start") return "burst";
-    if (ev != "timeline" || !nodes.count(e["node"])) return "";
-    const std::string node = e["node"];
-    if (e["op"] == "frame") return "frame " + node + " " + std::to_string(e["frame"].get<int>());
-    return "play " + node + " " + e["anim"].get<std::string>() + (e["loop"].get<bool>() ? " loop" : "");
+    if (std::string common = playthrough::describeCommon(e); !common.empty()) return common;
+    return playthrough::describeTimeline(e, nodes);
 }
 
 using playthrough::Expected;
