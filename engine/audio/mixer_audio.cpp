@@ -20,7 +20,7 @@ int mixerVolume(float v) { return int(std::lround(v * MIX_MAX_VOLUME)); }
 
 } // namespace
 
-MixerAudio::MixerAudio(Mode mode, size_t budgetBytes) : play_(mode == Mode::Play), budget_(budgetBytes) {
+MixerAudio::MixerAudio(Mode mode, size_t budgetBytes) : play_(mode == Mode::Play), chunks_(budgetBytes) {
     if (play_) quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logNoSoundDevice(std::string("the audio system does not start (") + SDL_GetError() + ")");
@@ -43,8 +43,7 @@ MixerAudio::~MixerAudio() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    for (auto& [path, d] : chunks_)
-        if (d.chunk) Mix_FreeChunk(d.chunk);
+    chunks_.clear(Mix_FreeChunk);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -94,19 +93,16 @@ bool MixerAudio::musicPlaying() const {
 }
 
 Mix_Chunk* MixerAudio::chunk(const std::string& path) {
-    auto it = chunks_.find(path);
-    if (it == chunks_.end()) {
-        Mix_Chunk* c = decode(path);
-        it = chunks_.emplace(path, Decoded{c}).first;
-        if (c) bytes_ += c->alen;
-    }
-    it->second.lastPlayed = ++plays_;
-    if (bytes_ > budget_) trim(it->second.chunk);
-    return it->second.chunk;
+    return chunks_.get(
+        path,
+        [&] {
+            Mix_Chunk* c = decode(path);
+            return std::pair{c, c ? size_t(c->alen) : 0};
+        },
+        [this](const Mix_Chunk* c) { return playing(c); }, Mix_FreeChunk);
 }
 
 Mix_Chunk* MixerAudio::decode(const std::string& path) {
-    ++decodes_;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     // A file cut short before its first frame decodes to nothing at all.
     if (c && c->alen == 0) {
@@ -126,21 +122,6 @@ bool MixerAudio::playing(const Mix_Chunk* c) const {
     for (int ch = 0; ch < int(channelIds_.size()); ++ch)
         if (Mix_Playing(ch) && Mix_GetChunk(ch) == c) return true;
     return false;
-}
-
-void MixerAudio::trim(const Mix_Chunk* keep) {
-    while (bytes_ > budget_) {
-        auto oldest = chunks_.end();
-        for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
-            const Mix_Chunk* c = it->second.chunk;
-            if (!c || c == keep || playing(c)) continue;
-            if (oldest == chunks_.end() || it->second.lastPlayed < oldest->second.lastPlayed) oldest = it;
-        }
-        if (oldest == chunks_.end()) return;
-        bytes_ -= oldest->second.chunk->alen;
-        Mix_FreeChunk(oldest->second.chunk);
-        chunks_.erase(oldest);
-    }
 }
 
 int MixerAudio::playOnFreeChannel(Mix_Chunk* c, bool loop) {

@@ -55,7 +55,8 @@ void writeWavHeader(std::FILE* f, uint64_t frames) {
 
 } // namespace
 
-OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile) : output_(output) {
+OpenAlAudio::OpenAlAudio(Output output, const std::string& wavFile, size_t budgetBytes)
+    : output_(output), buffers_(budgetBytes) {
     // OpenAL Soft prints its own errors on stderr (a machine without a sound card);
     // what matters reaches the log below. ALSOFT_LOGLEVEL set outside still counts.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
@@ -119,8 +120,7 @@ OpenAlAudio::~OpenAlAudio() {
     alSourcei(musicSource_, AL_BUFFER, 0);
     alDeleteSources(1, &musicSource_);
     alDeleteBuffers(ALsizei(musicBuffers_.size()), musicBuffers_.data());
-    for (auto& [path, buffer] : buffers_)
-        if (buffer) alDeleteBuffers(1, &buffer);
+    buffers_.clear([](ALuint buffer) { alDeleteBuffers(1, &buffer); });
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
@@ -252,20 +252,43 @@ bool OpenAlAudio::musicPlaying() const { return context_ ? musicOn_ : Audio::mus
 // --- effects ---------------------------------------------------------------------------
 
 unsigned OpenAlAudio::effectBuffer(const std::string& path) {
-    if (auto it = buffers_.find(path); it != buffers_.end()) return it->second;
-    Pcm pcm;
-    std::string error;
-    ALuint buffer = 0;
-    if (decodeMp3(path, pcm, error)) {
+    auto decode = [&] {
+        Pcm pcm;
+        std::string error;
+        if (!decodeMp3(path, pcm, error)) {
+            log("sound \"%s\" does not decode: %s", path.c_str(), error.c_str());
+            reportUndecodable(path);
+            return std::pair<ALuint, size_t>{0, 0};
+        }
+        ALuint buffer = 0;
+        size_t bytes = pcm.samples.size() * sizeof(int16_t);
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, formatOf(pcm.channels), pcm.samples.data(), ALsizei(pcm.samples.size() * sizeof(int16_t)),
-                     pcm.rate);
-    } else {
-        log("sound \"%s\" does not decode: %s", path.c_str(), error.c_str());
-        reportUndecodable(path);
+        alBufferData(buffer, formatOf(pcm.channels), pcm.samples.data(), ALsizei(bytes), pcm.rate);
+        return std::pair{buffer, bytes};
+    };
+    return buffers_.get(
+        path, decode, [this](ALuint buffer) { return playing(buffer); }, [this](ALuint buffer) { release(buffer); });
+}
+
+bool OpenAlAudio::playing(unsigned buffer) const {
+    for (const Voice& v : voices_) {
+        ALint state = 0, attached = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) continue;
+        alGetSourcei(v.source, AL_BUFFER, &attached);
+        if (ALuint(attached) == buffer) return true;
     }
-    buffers_[path] = buffer;
-    return buffer;
+    return false;
+}
+
+void OpenAlAudio::release(unsigned buffer) {
+    // A buffer still set on a source (one that has stopped) cannot be deleted.
+    for (const Voice& v : voices_) {
+        ALint attached = 0;
+        alGetSourcei(v.source, AL_BUFFER, &attached);
+        if (ALuint(attached) == buffer) alSourcei(v.source, AL_BUFFER, 0);
+    }
+    alDeleteBuffers(1, &buffer);
 }
 
 OpenAlAudio::Voice* OpenAlAudio::freeVoice() {

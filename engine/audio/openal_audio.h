@@ -4,8 +4,8 @@
 //
 // Device: the system's sound output. Loopback: nothing reaches a device; the host renders
 // the mix a frame at a time (ALC_SOFT_loopback), into a WAV file when one is given, so a
-// run on the fixed clock sounds the same every time. Effects are decoded whole, once per
-// file, on their first play; music is streamed from its file.
+// run on the fixed clock sounds the same every time. Effects are decoded whole on their
+// first play and kept up to a budget (DecodedSounds); music is streamed from its file.
 //
 // When OpenAL does not open it logs once and the object stays silent, tracing as before.
 #include <AL/alc.h>
@@ -14,10 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/audio/decoded_sounds.h"
 #include "engine/audio/mp3_decoder.h"
 
 namespace engine {
@@ -27,11 +27,16 @@ public:
     enum class Output { Device, Loopback };
     static constexpr int kLoopbackRate = 44100;
 
+    static constexpr size_t kDefaultBudget = DecodedSounds<unsigned>::kDefaultBudget;
+
     // `wavFile` (loopback only): where the rendered mix goes; empty for nowhere.
-    explicit OpenAlAudio(Output output, const std::string& wavFile = {});
+    explicit OpenAlAudio(Output output, const std::string& wavFile = {}, size_t budgetBytes = kDefaultBudget);
     ~OpenAlAudio() override;
 
     bool isOpen() const { return context_ != nullptr; }
+    // Effect files decoded so far, and the samples kept decoded now.
+    size_t decodedEffects() const { return buffers_.decodes(); }
+    size_t decodedBytes() const { return buffers_.bytes(); }
     // False when the WAV file could not be opened or written (the reason is logged).
     bool wavOk() const { return wavOk_; }
     // Stops all sound where the system lets an app do so (the app in the background).
@@ -59,8 +64,11 @@ private:
         unsigned id = 0;  // the effect it plays or last played; 0 for none
     };
 
-    // One OpenAL buffer per effect file; 0 for a file that does not decode.
+    // The OpenAL buffer of an effect file, decoded now if it is not kept; 0 for a file that
+    // does not decode.
     unsigned effectBuffer(const std::string& path);
+    bool playing(unsigned buffer) const;
+    void release(unsigned buffer);
     Voice* freeVoice();
     void feedMusic();
     void closeWav();
@@ -69,7 +77,7 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     void(ALC_APIENTRY* renderSamples_)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
-    std::unordered_map<std::string, unsigned> buffers_;
+    DecodedSounds<unsigned> buffers_;
     std::vector<Voice> voices_;
 
     unsigned musicSource_ = 0;

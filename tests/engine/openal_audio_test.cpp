@@ -3,6 +3,9 @@
 // silent but goes on playing, and muting silences everything until it is lifted.
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/mp3_decoder.h"
@@ -102,6 +105,58 @@ TEST_F(PhoneAudio, MusicLoopsAndIsSilentAtVolumeZeroWhilePlayingOn) {
     audio_.playMusic(kShort, false);
     listen(length(kShort) + 0.5);
     EXPECT_FALSE(audio_.isMusicPlaying()) << "music that is not looped plays on after its end";
+}
+
+// Decoded effects are kept within the budget, the least recently played dropped first but
+// never one that is playing; a dropped one is decoded again when it plays again.
+TEST(PhoneAudioBudget, KeepsItsDecodedSoundsWithinItsBudget) {
+    test::Stage stage;
+    Files files;
+    files.setRoot(GB_GENERATED_ASSETS);
+    setFiles(&files);
+    const char* names[] = {"sounds/oilend.mp3", "sounds/showerend.mp3", "sounds/pick-stones.mp3"};
+    const char *a = names[0], *b = names[1], *c = names[2];
+    size_t bytes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Pcm pcm;
+        std::string error;
+        ASSERT_TRUE(decodeMp3(files.fullPath(names[i]), pcm, error)) << error;
+        bytes[i] = pcm.samples.size() * sizeof(int16_t);
+    }
+    {
+        // Any two fit, not the three.
+        OpenAlAudio phone(OpenAlAudio::Output::Loopback, {}, bytes[0] + bytes[1] + bytes[2] - 1);
+        ASSERT_TRUE(phone.isOpen());
+        unsigned looped = phone.playEffect(a, true);
+        phone.stopEffect(phone.playEffect(b));
+        phone.stopEffect(phone.playEffect(c));
+        EXPECT_EQ(phone.decodedEffects(), 3u);
+        EXPECT_EQ(phone.decodedBytes(), bytes[0] + bytes[2]) << "b dropped: a, the oldest, is playing";
+
+        phone.stopEffect(phone.playEffect(c));
+        EXPECT_EQ(phone.decodedEffects(), 3u) << "c is kept";
+        phone.stopEffect(phone.playEffect(b));
+        EXPECT_EQ(phone.decodedEffects(), 4u) << "b decoded again, and c dropped for it";
+        EXPECT_EQ(phone.decodedBytes(), bytes[0] + bytes[1]);
+        phone.stopEffect(looped);
+        phone.stopEffect(phone.playEffect(c));
+        EXPECT_EQ(phone.decodedEffects(), 5u) << "c decoded again, and a, over now, dropped for it";
+        EXPECT_EQ(phone.decodedBytes(), bytes[1] + bytes[2]);
+        phone.stopEffect(phone.playEffect(b));
+        EXPECT_EQ(phone.decodedEffects(), 5u);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << "a buffer dropped while a stopped voice still held it";
+
+        // What is kept still sounds after the drops.
+        std::vector<int16_t> mix;
+        phone.setMixListener([&](const int16_t* s, size_t frames) { mix.insert(mix.end(), s, s + frames * 2); });
+        phone.playEffect(c, true);
+        for (int i = 0; i < 6; ++i) phone.advance(1.0 / 30);
+        double sum = 0;
+        for (int16_t s : mix) sum += double(s) * s;
+        EXPECT_GT(std::sqrt(sum / double(std::max<size_t>(mix.size(), 1))), kHeard);
+    }
+    EXPECT_TRUE(stage.eventsOf("missing").empty());
+    setFiles(nullptr);
 }
 
 } // namespace

@@ -543,6 +543,7 @@ std::vector<std::string> desktopFiles() {
                                       "share/metainfo/" + kAppId + ".metainfo.xml",
                                       "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
                                       "share/man/man6/glimmerbrook.6.gz", "share/doc/glimmerbrook/copyright",
+                                      "share/doc/glimmerbrook/changelog.Debian.gz",
                                       "share/glimmerbrook/assets/scenes/Spa.csb",
                                       "share/glimmerbrook/assets/home.png"};
     for (const char* size : {"48x48", "64x64", "128x128", "256x256"})
