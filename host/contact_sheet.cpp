@@ -11,6 +11,7 @@
 
 #include "engine/capture.h"
 #include "engine/trace.h"
+#include "host/system_font.h"
 
 namespace host {
 
@@ -24,12 +25,6 @@ constexpr int kPad = 8;
 constexpr int kLabelHeight = 18;
 constexpr int kFontSize = 12;
 
-const char* const kFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-};
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -40,8 +35,7 @@ public:
     Font() {
         if (!TTF_WasInit() && TTF_Init() != 0) return;
         startedTtf_ = true;
-        for (const char* path : kFonts)
-            if ((font_ = TTF_OpenFont(path, kFontSize))) break;
+        font_ = openSystemFont("DejaVuSans.ttf", kFontSize);
         if (!font_) engine::log("contact sheet: no DejaVu Sans font, thumbnails go without labels");
     }
     ~Font() {

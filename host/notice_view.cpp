@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/visit.h"
+#include "host/system_font.h"
 
 namespace host {
 
@@ -16,11 +17,6 @@ constexpr int kPointSize = 19;  // at 640 design units high; scaled with the win
 // scenes keep their buttons.
 constexpr int kWrapWidth = 720;
 constexpr size_t kMostLines = 3;
-const char* const kFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",
-};
 int overlap(const SDL_Rect& a, const std::vector<SDL_Rect>& rects) {
     long long area = 0;
     for (const SDL_Rect& r : rects) {
@@ -60,8 +56,7 @@ NoticeView::NoticeView(SDL_Renderer* renderer) : renderer_(renderer) {
         if (TTF_Init() != 0) return;
         startedTtf_ = true;
     }
-    for (const char* path : kFonts)
-        if ((font_ = TTF_OpenFont(path, kPointSize))) break;
+    font_ = openSystemFont("DejaVuSans-Bold.ttf", kPointSize);
 }
 
 NoticeView::~NoticeView() {

@@ -33,22 +33,16 @@ uint32_t at(const GlesTarget& t, float x, float y) {
 
 struct GlesRendererTest : testing::Test {
     test::Stage stage;
-    SpritePtr addSprite(TexturePtr texture, Vec2 position) {
-        auto s = Sprite::create(std::move(texture));
-        s->setPosition(position);
-        stage.scene->addChild(s);
-        return s;
-    }
 };
 
 TEST_F(GlesRendererTest, PicturesGoUpOncePerContextAndARunOfOnePictureIsOneDrawCall) {
     auto target = std::make_unique<GlesTarget>(96, 64);
     ASSERT_TRUE(target->ok()) << target->error();
     auto red = solid(0xFF0000);
-    auto a = addSprite(red, {100, 100});
-    auto b = addSprite(red, {300, 100});
-    auto c = addSprite(solid(0x00FF00), {500, 100});
-    auto d = addSprite(red, {700, 100});
+    auto a = stage.addSprite(red, {100, 100});
+    auto b = stage.addSprite(red, {300, 100});
+    auto c = stage.addSprite(solid(0x00FF00), {500, 100});
+    auto d = stage.addSprite(red, {700, 100});
     for (int i = 0; i < 3; ++i) target->drawFrame(stage.director);
     GlesRenderer& renderer = *target->renderer();
     EXPECT_EQ(renderer.uploads(), 2u);

@@ -160,12 +160,6 @@ struct RenderTest : testing::TestWithParam<Backend> {
         if (!c->renderer()) ADD_FAILURE() << "no renderer for this backend";
         return c;
     }
-    SpritePtr addSprite(TexturePtr texture, Vec2 position, Node* parent = nullptr) {
-        auto s = Sprite::create(std::move(texture));
-        s->setPosition(position);
-        (parent ? parent : static_cast<Node*>(stage.scene.get()))->addChild(s);
-        return s;
-    }
 };
 
 TEST_P(RenderTest, PicturesKeepTheirOrientationAndFlip) {
@@ -181,7 +175,7 @@ TEST_P(RenderTest, PicturesKeepTheirOrientationAndFlip) {
     };
     auto target = canvas(960, 640);
     if (!target->renderer()) return;
-    auto sprite = addSprite(quadrants(100, 100, kRed, kGreen, kBlue, kWhite), {200, 200});
+    auto sprite = stage.addSprite(quadrants(100, 100, kRed, kGreen, kBlue, kWhite), {200, 200});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flipX " << c.flipX << " flipY " << c.flipY);
         sprite->setFlippedX(c.flipX);
@@ -200,7 +194,7 @@ TEST_P(RenderTest, QuarterTurnsLandOnTheRightCorners) {
     // SDL's software renderer than other angles; each turn is checked, flipped or not.
     auto target = canvas(1280, 720);
     if (!target->renderer()) return;
-    auto sprite = addSprite(quadrants(120, 120, kRed, kGreen, kWhite, kBlue), {480, 320});
+    auto sprite = stage.addSprite(quadrants(120, 120, kRed, kGreen, kWhite, kBlue), {480, 320});
     const Vec2 corners[4] = {{450, 350}, {510, 350}, {510, 290}, {450, 290}}; // clockwise from top left
     for (float degrees : {0.0f, 90.0f, 180.0f, 270.0f, -90.0f, 450.0f}) {
         for (bool flip : {false, true}) {
@@ -222,7 +216,7 @@ TEST_P(RenderTest, RotatedHalfTransparentTintedSpriteBlendsWhereItLands) {
     if (!target->renderer()) return;
     auto backdrop = Fill::create({960, 640}, {255, 255, 255});
     stage.scene->addChild(backdrop, -1);
-    auto sprite = addSprite(quadrants(100, 100, kWhite, kBlack, kBlack, kBlack), {480, 320});
+    auto sprite = stage.addSprite(quadrants(100, 100, kWhite, kBlack, kBlack, kBlack), {480, 320});
     sprite->setRotation(90); // clockwise: the white top left quadrant goes to the top right
     sprite->setOpacity(128);
     sprite->setColor({255, 0, 0});
@@ -243,10 +237,10 @@ TEST_P(RenderTest, TransformsOfANodeChainAreExact) {
     parent->setPosition(480, 320);
     parent->setScaleX(2);
     stage.scene->addChild(parent);
-    auto bar = addSprite(solid(100, 20, kGreen), {0, 0}, parent.get());
+    auto bar = stage.addSprite(solid(100, 20, kGreen), {0, 0}, parent.get());
     bar->setRotation(90);
     // A square turned 45 degrees is a diamond: the corners of its upright box stay empty.
-    auto diamond = addSprite(solid(100, 100, kRed), {200, 320});
+    auto diamond = stage.addSprite(solid(100, 100, kRed), {200, 320});
     diamond->setRotation(45);
     target->draw(stage.director);
 
@@ -265,7 +259,7 @@ TEST_P(RenderTest, TransformsOfANodeChainAreExact) {
     wide->setPosition(760, 320);
     wide->setScaleX(2);
     stage.scene->addChild(wide);
-    addSprite(solid(100, 100, kBlue), {0, 0}, wide.get())->setRotation(45);
+    stage.addSprite(solid(100, 100, kBlue), {0, 0}, wide.get())->setRotation(45);
     target->draw(stage.director);
     EXPECT_TRUE(near(target->at(760 + 120, 320), kBlue));
     EXPECT_TRUE(near(target->at(760, 320 + 60), kBlue));
@@ -278,7 +272,7 @@ TEST_P(RenderTest, LargePicturesSkewedByTheScreenShapeStayWhole) {
     // the triangle path in its largest form.
     auto target = canvas(1280, 720);
     if (!target->renderer()) return;
-    auto backdrop = addSprite(quadrants(960, 640, kRed, kGreen, kBlue, kWhite), {480, 320});
+    auto backdrop = stage.addSprite(quadrants(960, 640, kRed, kGreen, kBlue, kWhite), {480, 320});
     for (float degrees : {2.0f, 30.0f}) {
         SCOPED_TRACE(testing::Message() << degrees << " degrees");
         backdrop->setRotation(degrees);
@@ -300,9 +294,9 @@ TEST_P(RenderTest, GlobalZBeatsTreeOrder) {
     };
     auto target = canvas(960, 640);
     if (!target->renderer()) return;
-    auto red = addSprite(solid(80, 80, kRed), {300, 300});
+    auto red = stage.addSprite(solid(80, 80, kRed), {300, 300});
     red->setLocalZ(1);
-    auto green = addSprite(solid(80, 80, kGreen), {300, 300});
+    auto green = stage.addSprite(solid(80, 80, kGreen), {300, 300});
     for (Case c : {Case{0, kRed}, Case{1, kGreen}}) {
         green->setGlobalZ(c.greenGlobalZ);
         target->draw(stage.director);
@@ -313,9 +307,9 @@ TEST_P(RenderTest, GlobalZBeatsTreeOrder) {
 TEST_P(RenderTest, DesignSpaceIsStretchedOntoTheWholeScreen) {
     auto target = canvas(1280, 720);
     if (!target->renderer()) return;
-    auto corner = addSprite(solid(40, 40, kBlue), {kDesignWidth, kDesignHeight});
+    auto corner = stage.addSprite(solid(40, 40, kBlue), {kDesignWidth, kDesignHeight});
     corner->setAnchor({1, 1});
-    auto origin = addSprite(solid(40, 40, kGreen), {0, 0});
+    auto origin = stage.addSprite(solid(40, 40, kGreen), {0, 0});
     origin->setAnchor({0, 0});
     target->draw(stage.director);
 
@@ -411,10 +405,10 @@ TEST_P(RenderTest, HowAPictureIsDrawnDoesNotChangeWhatItShows) {
     stage.scene->addChild(Fill::create({960, 640}, {200, 40, 40}), -1);
     TexturePtr shared = noise(64, 48, 255, 255);
     // Smoothly scaled and between pixels first, then one texel to a pixel on whole ones.
-    SpritePtr scaled = addSprite(shared, {200.5f, 300.25f});
+    SpritePtr scaled = stage.addSprite(shared, {200.5f, 300.25f});
     scaled->setScale(1.5f);
-    SpritePtr exact = addSprite(shared, {600, 300});
-    SpritePtr over = addSprite(shared, {620, 310});
+    SpritePtr exact = stage.addSprite(shared, {600, 300});
+    SpritePtr over = stage.addSprite(shared, {620, 310});
     over->setOpacity(128);
     const std::vector<uint32_t> together = frame();
     exact->setTexture(noise(64, 48, 255, 255));
@@ -443,19 +437,13 @@ struct OffscreenTest : testing::Test {
     static uint32_t at(const OffscreenTarget& t, float x, float y) {
         return t.pixel(int(x * float(t.width()) / kDesignWidth), int(float(t.height()) - y * float(t.height()) / kDesignHeight));
     }
-    SpritePtr addSprite(TexturePtr texture, Vec2 position) {
-        auto s = Sprite::create(std::move(texture));
-        s->setPosition(position);
-        stage.scene->addChild(s);
-        return s;
-    }
 };
 
 TEST_F(OffscreenTest, EachPictureIsUploadedOnceAndOutlivesOrPredeceasesTheRenderer) {
     auto target = std::make_unique<OffscreenTarget>(96, 64);
-    auto a = addSprite(solid(80, 80, kRed), {100, 100});
-    auto b = addSprite(a->texture(), {300, 100});
-    auto c = addSprite(solid(80, 80, kGreen), {500, 100});
+    auto a = stage.addSprite(solid(80, 80, kRed), {100, 100});
+    auto b = stage.addSprite(a->texture(), {300, 100});
+    auto c = stage.addSprite(solid(80, 80, kGreen), {500, 100});
     for (int i = 0; i < 3; ++i) target->drawFrame(stage.director);
     EXPECT_EQ(target->renderer()->uploadedCount(), 2u);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/sprite.h"
 #include "engine/trace.h"
 
 namespace test {
@@ -33,6 +34,13 @@ public:
     void tap(float x, float y) {
         down(x, y);
         up(x, y);
+    }
+    // A sprite of the picture at a design position, on the scene or on `parent`.
+    engine::SpritePtr addSprite(engine::TexturePtr texture, engine::Vec2 position, engine::Node* parent = nullptr) {
+        auto s = engine::Sprite::create(std::move(texture));
+        s->setPosition(position);
+        (parent ? parent : static_cast<engine::Node*>(scene.get()))->addChild(s);
+        return s;
     }
     std::vector<engine::Json> eventsOf(const std::string& ev) const {
         std::vector<engine::Json> out;
